@@ -1,0 +1,1 @@
+/* Intentionally empty: a library whose routines have not landed yet. */

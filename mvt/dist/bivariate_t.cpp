@@ -1,0 +1,83 @@
+#include <math.h>
+
+#include "mvt/dist/bivariate.h"
+
+namespace ormid {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+}  // namespace
+
+double sign_transfer(double a, double b) {
+  const double x = a >= 0 ? a : -a;
+  return b >= 0 ? x : -x;
+}
+
+// Exact finite series for integer nu. The two ratios xnhk and xnkh lie in
+// [0, 1]; where |r| = 1 and h = r*k their formula is 0/0 and both are taken
+// as 0, which gives the univariate t probability of h for r = 1 and 0 for
+// r = -1 at every nu.
+double bvt_lower_orthant(int nu, double h, double k, double r) {
+  const double snu = sqrt(static_cast<double>(nu));
+  const double ors = 1 - r * r;
+  const double hrk = h - r * k;
+  const double krh = k - r * h;
+  double xnhk = 0;
+  double xnkh = 0;
+  if (fabs(hrk) + ors > 0) {
+    xnhk = hrk * hrk / (hrk * hrk + ors * (nu + k * k));
+    xnkh = krh * krh / (krh * krh + ors * (nu + h * h));
+  }
+  const int hs = sign_transfer(1, h - r * k) > 0 ? 1 : -1;
+  const int ks = sign_transfer(1, k - r * h) > 0 ? 1 : -1;
+  double bvt;
+  if (nu % 2 == 0) {
+    bvt = atan2(sqrt(ors), -r) / kTwoPi;
+    double gmph = h / sqrt((nu + h * h) * 16);
+    double gmpk = k / sqrt((nu + k * k) * 16);
+    double btnckh = atan2(sqrt(xnkh), sqrt(1 - xnkh)) * 2 / kPi;
+    double btpdkh = sqrt(xnkh * (1 - xnkh)) * 2 / kPi;
+    double btnchk = atan2(sqrt(xnhk), sqrt(1 - xnhk)) * 2 / kPi;
+    double btpdhk = sqrt(xnhk * (1 - xnhk)) * 2 / kPi;
+    for (int j = 1; j <= nu / 2; ++j) {
+      const double j2 = 2.0 * j;
+      bvt = gmph * (ks * btnckh + 1) + bvt;
+      bvt = gmpk * (hs * btnchk + 1) + bvt;
+      btnckh = btpdkh + btnckh;
+      btpdkh = j2 * btpdkh * (1 - xnkh) / (j2 + 1);
+      btnchk = btpdhk + btnchk;
+      btpdhk = j2 * btpdhk * (1 - xnhk) / (j2 + 1);
+      gmph = gmph * (j2 - 1) / (j2 * (h * h / nu + 1));
+      gmpk = gmpk * (j2 - 1) / (j2 * (k * k / nu + 1));
+    }
+  } else {
+    const double qhrk = sqrt((h * h + k * k) - 2 * r * h * k + nu * ors);
+    const double hkrn = h * k + r * nu;
+    const double hkn = h * k - nu;
+    const double hpk = h + k;
+    bvt = atan2(-snu * (hkn * qhrk + hpk * hkrn), hkn * hkrn - nu * hpk * qhrk) / kTwoPi;
+    if (bvt < -1e-15) bvt = 1 + bvt;
+    double gmph = h / (kTwoPi * snu * (h * h / nu + 1));
+    double gmpk = k / (kTwoPi * snu * (k * k / nu + 1));
+    double btnckh = sqrt(xnkh);
+    double btpdkh = btnckh;
+    double btnchk = sqrt(xnhk);
+    double btpdhk = btnchk;
+    for (int j = 1; j <= (nu - 1) / 2; ++j) {
+      const double j2 = 2.0 * j;
+      bvt = gmph * (ks * btnckh + 1) + bvt;
+      bvt = gmpk * (hs * btnchk + 1) + bvt;
+      btpdkh = (j2 - 1) * btpdkh * (1 - xnkh) / j2;
+      btnckh = btpdkh + btnckh;
+      btpdhk = (j2 - 1) * btpdhk * (1 - xnhk) / j2;
+      btnchk = btpdhk + btnchk;
+      gmph = j2 * gmph / ((j2 + 1) * (h * h / nu + 1));
+      gmpk = j2 * gmpk / ((j2 + 1) * (k * k / nu + 1));
+    }
+  }
+  return bvt;
+}
+
+}  // namespace ormid
