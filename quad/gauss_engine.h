@@ -1,0 +1,22 @@
+// The Gauss rule engine: nodes and weights of the n-point Gauss rule of the
+// gamma density (confluent case) or of the beta density (Jacobi case, nodes
+// in the half-line variable t = u / (1 - u)), weights summing to 1.
+#ifndef ORMID_QUAD_GAUSS_ENGINE_H
+#define ORMID_QUAD_GAUSS_ENGINE_H
+
+namespace ormid::quad {
+
+// Writes x[0 .. n-1] (increasing) and w[0 .. n-1]; w is scratch during the
+// call. No parameter check. n <= 0 writes nothing. Every call terminates:
+// when the zeros cannot be bracketed within the double range (parameters
+// that are not numbers, or far outside the families' range) every node and
+// weight is set to NaN.
+void gauss_master(int n, double alf, double bet, int confl, double* x, double* w);
+
+// Refinement steps allowed per zero before the safeguarded Newton iteration
+// is abandoned for bisection. Converging zeros need at most about 90.
+constexpr int kNewtonStepLimit = 1000;
+
+}  // namespace ormid::quad
+
+#endif
