@@ -1,0 +1,86 @@
+/* Routine-level exports of the classic t methods (libormid-mvt; libormid-mvt1
+ * exports fncmvt_0_, phinv_ and stdjac_ of these).
+ *
+ * Routine convention: every argument by address; integers are 32-bit signed,
+ * reals double; arrays are counted from 1 in the descriptions below (element
+ * i is at index i - 1). Infinity codes: negative = both limits infinite,
+ * 0 = (-inf, upper], 1 = [lower, +inf), 2 = [lower, upper].
+ * Packed correlations: the strictly lower triangle row by row,
+ * n(n - 1)/2 values. Packed factor: the lower triangle with diagonal row by
+ * row, n(n + 1)/2 values.
+ * Degrees of freedom are integers of at least 1; below 1 the t functions
+ * return not-a-number.
+ * Not reentrant: the routines share state within a library.
+ */
+#ifndef ORMID_CLASSIC_H
+#define ORMID_CLASSIC_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Separation-of-variables integrand of the classic methods, two entries.
+ *   selector  1 = setup; any other value = integrand value
+ *   n         setup: dimension (at most 20); integrand: number of
+ *             coordinates of x (the reduced dimension minus 1, at most 19)
+ *   x         integrand: the point of the unit cube; setup: unused (may be null)
+ *   nu        setup: degrees of freedom (at least 1)
+ *   corr      setup: packed correlations
+ *   lower     setup: n lower limits
+ *   upper     setup: n upper limits
+ *   infi      setup: n infinity codes
+ *   infis     setup, out: number of variables with both limits infinite
+ *   d         setup, out: lower-tail probability of the first reordered
+ *             variable (not written when every variable is doubly infinite)
+ *   e         setup, out: its upper-limit probability (likewise)
+ * Returns: setup 0 (2 when n > 20 or nu < 1, and then nothing is changed);
+ * integrand: its value at x for the latest setup (not-a-number when n > 19).
+ */
+double fncmvt_0_(int* selector, int* n, double* x, int* nu, double* corr, double* lower,
+                 double* upper, int* infi, int* infis, double* d, double* e);
+
+/* Problem reduction: drops doubly infinite variables to the end, reorders
+ * the rest (smallest conditional interval probability first), factors the
+ * correlation matrix in that order and scales rows and limits. Returns 0.
+ *   n      dimension
+ *   nu     degrees of freedom (at least 1)
+ *   lower  n lower limits
+ *   upper  n upper limits
+ *   corr   packed correlations
+ *   infi   n input infinity codes
+ *   y      out: n working values (expected values of the placed variables)
+ *   infis  out: number of doubly infinite variables
+ *   a      out: n scaled lower limits in the new order
+ *   b      out: n scaled upper limits in the new order
+ *   info   out: n infinity codes in the new order
+ *   cov    out: n(n + 1)/2 packed factor, rows scaled to a unit diagonal
+ *   d      out: lower-tail probability of the first variable (not written
+ *          when infis = n)
+ *   e      out: its upper-limit probability (likewise)
+ */
+int mvtsrt_(int* n, int* nu, double* lower, double* upper, double* corr, int* infi, double* y,
+            int* infis, double* a, double* b, int* info, double* cov, double* d, double* e);
+
+/* Standard normal quantile; -8.5 for p <= 0, 8.5 for p >= 1 or not a number.
+ *   p  probability
+ */
+double phinv_(double* p);
+
+/* Reciprocal 1/f(t) of the Student t density f.
+ *   nu  degrees of freedom (at least 1)
+ *   t   point
+ */
+double stdjac_(int* nu, double* t);
+
+/* Student t quantile: t with P(T <= t) = q for 0 < q < 1; a large finite
+ * value with the sign of q - 0.5 otherwise.
+ *   nu  degrees of freedom (at least 1)
+ *   q   probability
+ */
+double stdinv_(int* nu, double* q);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,57 @@
+#include "mvt/classic/crude_monte_carlo.h"
+
+#include <math.h>
+
+#include "mvt/classic/method_domain.h"
+#include "mvt/classic/separation_integrand.h"
+
+namespace ormid::classic {
+
+int next_crude_batch(int mpt, double errest, double eps, long long remaining) {
+  const double ratio = errest / eps;
+  const double wanted = mpt * (ratio * ratio);
+  long long k = remaining;  // more than we can spend
+  if (wanted < 2147483648.0) k = static_cast<long long>(wanted);
+  if (k > remaining) k = remaining;
+  if (k < 10) k = 10;
+  return static_cast<int>(k);
+}
+
+void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lower,
+                       const double* upper, const int* infi, const double* corr, int maxevl,
+                       double epsabs, double epsrel, double* errest, double* value, int* status) {
+  if (!classic_problem_in_range(n, nu, kMaxClassicDimension)) {
+    set_out_of_range(errest, value, status);
+    return;
+  }
+  int infis = 0;
+  double d = 0;
+  double e = 0;
+  *status = static_cast<int>(
+      setup_integrand(s.integrand, n, nu, corr, lower, upper, infi, &infis, &d, &e));
+  const int m = n - infis;
+  if (solve_trivial_problem(m, d, e, errest, value)) return;
+
+  auto integrand = [&s](int dim, const double* x) {
+    return evaluate_integrand(s.integrand, s.density, dim, x);
+  };
+  CrudeCombination comb;
+  int mpt = 10 * n * n + 25;
+  crude_batch(s.uniform, comb, m - 1, mpt, integrand, errest, value, 0);
+  // Counted in 64 bits: the last batch may take the count up to 9 past the
+  // budget, and the budget may be any 32-bit value.
+  long long ivls = mpt;
+  double eps;
+  for (;;) {
+    eps = epsabs;
+    const double relative = epsrel * fabs(*value);
+    if (relative > eps) eps = relative;
+    if (!(*errest > eps && ivls < maxevl)) break;
+    mpt = next_crude_batch(mpt, *errest, eps, maxevl - ivls);
+    crude_batch(s.uniform, comb, m - 1, mpt, integrand, errest, value, 1);
+    ivls += mpt;
+  }
+  if (*errest > eps && ivls >= maxevl) *status = 1;
+}
+
+}  // namespace ormid::classic

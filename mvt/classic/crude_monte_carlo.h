@@ -1,0 +1,69 @@
+// Randomized crude Monte Carlo integration of the separation integrand:
+// batches of antithetic pairs, each batch folded into the running estimate
+// by inverse-variance weighting, the next batch sized from the ratio of the
+// error to the tolerance.
+#ifndef ORMID_MVT_CLASSIC_CRUDE_MONTE_CARLO_H
+#define ORMID_MVT_CLASSIC_CRUDE_MONTE_CARLO_H
+
+#include <math.h>
+
+#include "mvt/classic/library_state.h"
+#include "mvt/rng/combined_mrg.h"
+
+namespace ormid::classic {
+
+// Largest number of coordinates a crude batch samples.
+constexpr int kMaxCrudeDimension = 100;
+
+// The running combination of rcrude_: the precision (inverse variance) of
+// the combined estimate. A fresh start resets it.
+struct CrudeCombination {
+  double varest = 0;
+};
+
+// rcrude_: one batch of batch_size div 2 antithetic pairs of f(dim, x) over
+// the unit cube (dim <= kMaxCrudeDimension), folded into *value and *errest
+// (three standard errors of the combined estimate). flag <= 0 starts a fresh
+// combination, a positive flag continues the previous one.
+template <class Integrand>
+void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int batch_size,
+                 Integrand&& f, double* errest, double* value, int flag) {
+  if (flag <= 0) {
+    comb.varest = 0;
+    *value = 0;
+  }
+  double x[kMaxCrudeDimension];
+  double finval = 0;
+  double varsqr = 0;
+  const int npts = batch_size / 2;
+  for (int m = 1; m <= npts; ++m) {
+    for (int k = 0; k < dim; ++k) x[k] = next_uniform(uniform);
+    double fun = f(dim, x);
+    for (int k = 0; k < dim; ++k) x[k] = 1 - x[k];
+    fun = (f(dim, x) + fun) / 2;
+    const double findif = (fun - finval) / m;
+    varsqr = ((m - 2) * varsqr) / m + findif * findif;
+    finval = findif + finval;
+  }
+  const double varprd = comb.varest * varsqr;
+  *value = (finval - *value) / (1 + varprd) + *value;
+  if (varsqr > 0) comb.varest = (1 + varprd) / varsqr;
+  *errest = sqrt(varsqr / (1 + varprd)) * 3;
+}
+
+// ranmvt_: the crude Monte Carlo method on the library's shared generator
+// and integrand. Status 0: tolerance met; 1: budget spent first; 2: n outside
+// 1..20 or nu below 1 (value 0, error 1).
+void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lower,
+                       const double* upper, const int* infi, const double* corr, int maxevl,
+                       double epsabs, double epsrel, double* errest, double* value, int* status);
+
+// The size of the next batch: the integer part of mpt (errest/eps)^2, where
+// a ratio beyond the integer range, an infinite one (eps = 0) or one that is
+// not a number counts as more than the remaining budget; then bounded by
+// the remaining budget and raised to at least 10 points.
+int next_crude_batch(int mpt, double errest, double eps, long long remaining);
+
+}  // namespace ormid::classic
+
+#endif

@@ -1,0 +1,53 @@
+// The range of problems the classic methods accept, and the outputs they
+// give outside it. Every classic method (crude Monte Carlo, Korobov lattice,
+// subregion adaptive, spherical-radial) applies the same rule before its
+// setup:
+//
+//   dimension n in 1..max_dimension and degrees of freedom nu >= 1,
+//   otherwise value 0, error 1, status 2.
+//
+// Degrees of freedom below 1 are refused because the t formulas have no
+// meaning there (they give not-a-number or 0/1 steps), and a meaningless
+// number must not come back as a valid probability.
+#ifndef ORMID_MVT_CLASSIC_METHOD_DOMAIN_H
+#define ORMID_MVT_CLASSIC_METHOD_DOMAIN_H
+
+namespace ormid::classic {
+
+constexpr int kOutOfRangeStatus = 2;
+
+inline bool classic_problem_in_range(int n, int nu, int max_dimension) {
+  return n >= 1 && n <= max_dimension && nu >= 1;
+}
+
+inline void set_out_of_range(double* errest, double* value, int* status) {
+  *status = kOutOfRangeStatus;
+  *value = 0;
+  *errest = 1;
+}
+
+// The error reported for a problem with one variable left: 2e-16 held in
+// single precision.
+constexpr double kSingleVariableError = 2.000000033724767e-16;
+
+// Problems that need no integration once the doubly infinite variables are
+// dropped: none left (m = 0) gives 1 with error 0; one left (m = 1) gives
+// its interval probability e - d. Returns true when the problem was one of
+// these and the outputs are written.
+inline bool solve_trivial_problem(int m, double d, double e, double* errest, double* value) {
+  if (m <= 0) {
+    *value = 1;
+    *errest = 0;
+    return true;
+  }
+  if (m == 1) {
+    *value = e - d;
+    *errest = kSingleVariableError;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ormid::classic
+
+#endif

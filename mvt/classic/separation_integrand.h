@@ -1,0 +1,52 @@
+// Problem reduction and separation-of-variables integrand shared by the
+// classic methods. The setup drops the doubly infinite variables to the end,
+// orders the others greedily (smallest conditional interval probability
+// first), factors the correlation matrix in that order and scales rows and
+// limits by the diagonal; the integrand then maps a point of the unit cube
+// of dimension m - 1 to a product of conditional t interval probabilities
+// whose integral is the rectangle probability.
+//
+// Index convention: arrays are 0-based here; "variable i" (1-based) is
+// element i - 1. Packed matrices: element (i, j), j <= i, 1-based, sits at
+// position i(i - 1)/2 + j - 1.
+#ifndef ORMID_MVT_CLASSIC_SEPARATION_INTEGRAND_H
+#define ORMID_MVT_CLASSIC_SEPARATION_INTEGRAND_H
+
+#include "mvt/classic/t_functions.h"
+
+namespace ormid::classic {
+
+constexpr int kMaxClassicDimension = 20;
+
+// Shared state of fncmvt_0_ (written by setup, read by evaluate).
+struct SeparationIntegrand {
+  double a[20], b[20]; int infi[20]; double cov[210]; double y[20]; int nu; double d1, e1;
+};
+
+// mvtlms_: d, e := interval probabilities of a t variable with nu dof.
+void t_limits(int nu, double lower, double upper, int code, double* d, double* e);
+
+// rcswap_: exchange variables p < q (1-based) of a, b, infi and the packed symmetric cov of order n.
+void swap_variables(int p, int q, double* a, double* b, int* infi, int n, double* cov);
+
+// mvtsrt_: the reduction (arrays 0-based in C++, meaning as the routine's 1-based description).
+// Degrees of freedom nu + i that would pass the 32-bit range saturate at
+// its limit.
+void reduce_problem(int n, int nu, const double* lower, const double* upper, const double* corr,
+                    const int* infi_in, double* y, int* infis, double* a, double* b, int* infi_out,
+                    double* cov, double* d, double* e);
+
+// mvtnit_: setup on the shared state; returns 0.0 (methods store it, truncated, as their initial status).
+// A dimension above kMaxClassicDimension (which the state cannot hold) or
+// degrees of freedom below 1 change nothing and return 2.0, the methods'
+// out-of-range status; the methods reject both before calling.
+double setup_integrand(SeparationIntegrand& s, int n, int nu, const double* corr, const double* lower,
+                       const double* upper, const int* infi, int* infis, double* d, double* e);
+
+// fncmvt_: integrand value at x (dim coordinates) for the last setup.
+// Requires dim <= kMaxClassicDimension - 1; dim below 1 returns e1 - d1.
+double evaluate_integrand(SeparationIntegrand& s, TDensityCache& cache, int dim, const double* x);
+
+}  // namespace ormid::classic
+
+#endif
