@@ -1,0 +1,23 @@
+// Upper quantile of the chi distribution, which turns the last lattice
+// coordinate into the radial scale of a Student t problem.
+#ifndef ORMID_MVT_LATTICE_CHI_QUANTILE_H
+#define ORMID_MVT_LATTICE_CHI_QUANTILE_H
+
+namespace ormid::lattice {
+
+// log of the chi density's normalizing constant 1/(2^(nu/2-1) Gamma(nu/2))
+// for the last degrees of freedom seen (no = 0: none yet).
+struct ChiCache {
+  int no = 0;
+  double lkn = 0.0;
+};
+
+// The r >= 0 with P(chi_nu > r) = p (mvchnv_); uses and refreshes the cache.
+double chi_upper_quantile(ChiCache& cache, int nu, double p);
+
+// One corrected estimate of that quantile starting from r (mvchnc_).
+double chi_quantile_correction(double lkn, int nu, double p, double r);
+
+}  // namespace ormid::lattice
+
+#endif

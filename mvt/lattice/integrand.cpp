@@ -1,0 +1,123 @@
+#include "mvt/lattice/integrand.h"
+
+#include <math.h>
+
+#include <algorithm>
+
+#include "mvt/dist/bivariate.h"
+#include "mvt/dist/univariate.h"
+
+namespace ormid::lattice {
+
+void special_cases(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
+                   double* snu, double* value, double* errest, int* status) {
+  if (*status > 0) {
+    *value = 0.0;
+    *errest = 1.0;
+  } else if (*nd == 0) {
+    *value = 1.0;
+    *errest = 0.0;
+  } else if (*nd == 1 && (nu < 1 || fabs(dl[0]) == 0.0)) {
+    // An interval given with its lower limit above the upper one has
+    // probability 0, as the integrand gives it; the plain difference of the
+    // distribution function would be negative.
+    double v = 1.0;
+    if (infi[0] != 1) v = student_cdf(nu, b[0] - dl[0]);
+    if (infi[0] != 0) v = v - student_cdf(nu, a[0] - dl[0]);
+    *value = v < 0.0 ? 0.0 : v;
+    *errest = 2e-16;
+    *nd = 0;
+  } else if (*nd == 2 && (nu < 1 || fabs(dl[0]) + fabs(dl[1]) == 0.0)) {
+    if (infi[0] != 0) a[0] = a[0] - dl[0];
+    if (infi[0] != 1) b[0] = b[0] - dl[0];
+    if (infi[1] != 0) a[1] = a[1] - dl[1];
+    if (infi[1] != 1) b[1] = b[1] - dl[1];
+    if (fabs(cov[2]) > 0.0) {
+      // Row 2 is regular; cov[1] is its coefficient on the first variable.
+      const double d = sqrt(1.0 + cov[1] * cov[1]);
+      if (infi[1] != 0) a[1] = a[1] / d;
+      if (infi[1] != 1) b[1] = b[1] / d;
+      cov[1] = cov[1] / d;
+      *value = bivariate_rectangle(nu, a, b, infi, cov[1]);
+      *errest = 1e-15;
+    } else {
+      // Row 2 constrains the first variable too: join the two intervals.
+      if (infi[0] != 0) {
+        if (infi[1] != 0) a[0] = std::max(a[0], a[1]);
+      } else if (infi[1] != 0) {
+        a[0] = a[1];
+      }
+      if (infi[0] != 1) {
+        if (infi[1] != 1) b[0] = std::min(b[0], b[1]);
+      } else if (infi[1] != 1) {
+        b[0] = b[1];
+      }
+      if (infi[0] != infi[1]) infi[0] = 2;
+      double v = 1.0;
+      if (infi[0] != 1) v = student_cdf(nu, b[0]);
+      if (infi[0] != 0) v = v - student_cdf(nu, a[0]);
+      *value = v < 0.0 ? 0.0 : v;
+      *errest = 2e-16;
+    }
+    *nd = 0;
+  } else if (nu > 0) {
+    *snu = sqrt(static_cast<double>(nu));
+  } else {
+    *nd = *nd - 1;
+  }
+}
+
+int setup_integrand(IntegrandState& s, int n, int nu, const double* corr, const double* lower,
+                    const double* upper, const double* dl, const int* infi, int* nd, double* value,
+                    double* errest) {
+  int status = sort_problem(n, lower, upper, dl, corr, infi, s.y, true, nd, s.a, s.b, s.dl, s.cov,
+                            s.infi);
+  s.nu = nu;
+  special_cases(nd, nu, s.a, s.b, s.dl, s.cov, s.infi, &s.snu, value, errest, &status);
+  return status;
+}
+
+double sequential_conditioning(int rows, const double* x, double r, const double* dl,
+                               const int* infi, const double* a, const double* b, const double* cov,
+                               double* y, double* di, double* ei, int* ny_out) {
+  double value = 1.0;
+  int ny = 0;
+  bool infa = false;
+  bool infb = false;
+  double ai = 0.0;
+  double bi = 0.0;
+  *ny_out = 0;
+  for (int i = 1; i <= rows; ++i) {
+    const double* row = cov + packed(i, 1);
+    double s = dl[i - 1];
+    const int last = i - 1 < ny ? i - 1 : ny;
+    for (int j = 0; j < last; ++j) s += row[j] * y[j];
+    if (infi[i - 1] != 0) {
+      const double t = r * a[i - 1] - s;
+      ai = infa ? std::max(ai, t) : t;
+      infa = true;
+    }
+    if (infi[i - 1] != 1) {
+      const double t = r * b[i - 1] - s;
+      bi = infb ? std::min(bi, t) : t;
+      infb = true;
+    }
+    if (i == rows || cov[packed(i + 1, ny + 2)] > 0.0) {
+      interval_probability(ai, bi, 2 * infa + infb - 1, di, ei);
+      if (*di >= *ei) {
+        *ny_out = ny;
+        return 0.0;
+      }
+      value = value * (*ei - *di);
+      ++ny;
+      if (i < rows) y[ny - 1] = normal_quantile(*di + x[ny - 1] * (*ei - *di));
+      infa = false;
+      infb = false;
+    }
+  }
+  *ny_out = ny;
+  return value;
+}
+
+}  // namespace ormid::lattice
+

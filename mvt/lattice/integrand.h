@@ -1,0 +1,66 @@
+// The integrand of the lattice integrator: the setup that reduces a
+// problem (and answers the closed-form cases), and the function of a point
+// of the unit cube whose integral is the probability.
+#ifndef ORMID_MVT_LATTICE_INTEGRAND_H
+#define ORMID_MVT_LATTICE_INTEGRAND_H
+
+#include "mvt/lattice/chi_quantile.h"
+#include "mvt/lattice/problem_setup.h"
+
+namespace ormid::lattice {
+
+// Written by the setup, read by every integrand call of that problem.
+struct IntegrandState {
+  double a[kMaxVariables] = {};
+  double b[kMaxVariables] = {};
+  double dl[kMaxVariables] = {};
+  int infi[kMaxVariables] = {};
+  double cov[kMaxPacked] = {};
+  // Expected values during the setup, sampled values during an integrand
+  // call; kept from one problem to the next.
+  double y[kMaxVariables] = {};
+  int nu = 0;          // below 1: normal
+  double snu = 0.0;    // sqrt(nu) when the t integrand will be used
+};
+
+// Closed forms (mvspcl_): setup failure, no finite limit, one variable, two
+// variables (a dependent pair or a bivariate problem). Otherwise nd becomes
+// the integration dimension (one coordinate fewer in the normal case).
+void special_cases(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
+                   double* snu, double* value, double* errest, int* status);
+
+// Setup (mvints_) of a problem of dimension 0 <= n <= kMaxVariables.
+// Returns the status (0, or 3 for a matrix that is not positive
+// semidefinite); nd is the integration dimension (0 when answered in closed
+// form, in which case value and errest hold the answer).
+int setup_integrand(IntegrandState& s, int n, int nu, const double* corr, const double* lower,
+                    const double* upper, const double* dl, const int* infi, int* nd, double* value,
+                    double* errest);
+
+// Sequential conditioning over the first `rows` rows (mvvlsb_): the product
+// of the blocks' conditional interval probabilities, the block variables
+// drawn from x by inverse transform. r scales the limits. Writes y, the last
+// block's bounds di and ei, and the number of closed blocks ny.
+double sequential_conditioning(int rows, const double* x, double r, const double* dl,
+                               const int* infi, const double* a, const double* b, const double* cov,
+                               double* y, double* di, double* ei, int* ny);
+
+// The integrand at x (mvsubr_) for the last setup; dim is the integration
+// dimension of that setup. In the t case x[dim-1] is turned into the
+// radial scale.
+inline double evaluate_integrand(IntegrandState& s, ChiCache& chi, int dim, const double* x) {
+  double r = 1.0;
+  int rows = dim + 1;
+  if (s.nu > 0) {
+    r = chi_upper_quantile(chi, s.nu, x[dim - 1]) / s.snu;
+    rows = dim;
+  }
+  double di;
+  double ei;
+  int ny;
+  return sequential_conditioning(rows, x, r, s.dl, s.infi, s.a, s.b, s.cov, s.y, &di, &ei, &ny);
+}
+
+}  // namespace ormid::lattice
+
+#endif

@@ -1,0 +1,36 @@
+#include "mvt/lattice/lattice_integrator.h"
+
+namespace ormid::lattice {
+
+void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lower,
+                         const double* upper, const int* infi, const double* corr, const double* dl,
+                         int maxevl, double epsabs, double epsrel, double* errest, double* value,
+                         int* status, int* evaluations) {
+  *evaluations = 0;
+  if (n > kMaxVariables || n < 1) {
+    *status = 2;
+    *value = 0.0;
+    *errest = 1.0;
+    return;
+  }
+  int nd = 0;
+  *status = setup_integrand(s.integrand, n, nu, corr, lower, upper, dl, infi, &nd, value, errest);
+  if (*status == 0 && nd > 0) {
+    double e = 0.0;
+    double v = 0.0;
+    IntegrandState& state = s.integrand;
+    ChiCache& chi = s.chi;
+    const int dim = nd;
+    lattice_integrate<1>(
+        s.driver, s.uniform, nd, evaluations, maxevl, 1,
+        [&state, &chi, dim](const double* x, double* fs) { fs[0] = evaluate_integrand(state, chi, dim, x); },
+        epsabs, epsrel, &e, &v, status);
+    *errest = e;
+    *value = v;
+  }
+  // A closed form of a problem with limits that are not numbers is not a
+  // number either; like the lattice rule, it does not count as converged.
+  if (*status == 0 && (*value != *value || *errest != *errest)) *status = 1;
+}
+
+}  // namespace ormid::lattice

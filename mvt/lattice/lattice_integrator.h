@@ -1,0 +1,34 @@
+// Multivariate normal and (non-central) Student t rectangle probabilities
+// by randomized Korobov lattice rules (mvtdst_).
+#ifndef ORMID_MVT_LATTICE_LATTICE_INTEGRATOR_H
+#define ORMID_MVT_LATTICE_LATTICE_INTEGRATOR_H
+
+#include "mvt/lattice/chi_quantile.h"
+#include "mvt/lattice/integrand.h"
+#include "mvt/lattice/lattice_driver.h"
+#include "mvt/rng/combined_mrg.h"
+
+namespace ormid::lattice {
+
+// Everything the integrator keeps between calls; each library holds one.
+struct LatticeLibraryState {
+  CombinedMrgState uniform = kLatticeUniformStart;  // mvuni_, never reset
+  IntegrandState integrand;
+  ChiCache chi;
+  DriverState driver;
+};
+
+// P(lower <= (X + dl)/s <= upper) for X normal with the packed unit-diagonal
+// correlations corr, s = 1 for nu < 1 and sqrt(chi^2_nu / nu) otherwise.
+// Outputs errest, value, status (0 tolerance met; 1 budget spent, or the
+// estimate or its error is not a number; 2 n outside 1..100; 3 correlation
+// matrix not positive semidefinite) and evaluations (0 unless the lattice
+// rule ran).
+void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lower,
+                         const double* upper, const int* infi, const double* corr, const double* dl,
+                         int maxevl, double epsabs, double epsrel, double* errest, double* value,
+                         int* status, int* evaluations);
+
+}  // namespace ormid::lattice
+
+#endif
