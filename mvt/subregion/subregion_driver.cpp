@@ -1,0 +1,92 @@
+#include "mvt/subregion/subregion_driver.h"
+
+#include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
+
+#include "mvt/classic/method_domain.h"
+#include "mvt/classic/separation_integrand.h"
+
+namespace ormid::subregion {
+namespace {
+
+double separation_integrand(void* context, int dim, const double* x) {
+  auto& classic = *static_cast<classic::ClassicLibraryState*>(context);
+  return classic::evaluate_integrand(classic.integrand, classic.density, dim, x);
+}
+
+// Limit of the next continuation pass: half as much again as the last one,
+// within what is left of the budget, but never below two rule applications.
+// Counted in 64 bits so that growing limits and large budgets cannot wrap.
+int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t totcls) {
+  return std::max(2 * rulcls, std::min(3 * maxcls / 2, maxevl - totcls));
+}
+
+}  // namespace
+
+void subregion_probability(SubregionState& state, classic::ClassicLibraryState& classic, int n,
+                           int nu, const double* lower, const double* upper, const int* infi,
+                           const double* corr, int maxevl, double epsabs, double epsrel,
+                           double* errest, double* value, int* status) {
+  if (!classic::classic_problem_in_range(n, nu, classic::kMaxClassicDimension)) {
+    classic::set_out_of_range(errest, value, status);
+    return;
+  }
+  int infis = 0;
+  double d = 0;
+  double e = 0;
+  *status = static_cast<int>(classic::setup_integrand(classic.integrand, n, nu, corr, lower,
+                                                      upper, infi, &infis, &d, &e));
+  const int m = n - infis;
+  if (classic::solve_trivial_problem(m, d, e, errest, value)) return;
+  const int dim = m - 1;
+
+  const Integrand f{&separation_integrand, &classic};
+  double* work = state.work;
+  SubdivisionState& subdivision = state.subdivision;
+
+  // A call with limit 0 is always refused and reports the rule cost.
+  int64_t rulcls = 1;
+  adapt(dim, &rulcls, 0, f, epsabs, epsrel, kWorkLength, work, subdivision, errest, value,
+        status);
+
+  int64_t maxcls = std::min<int64_t>(10 * rulcls, maxevl);
+  int64_t totcls = 0;
+  adapt(dim, &totcls, maxcls, f, epsabs, epsrel, kWorkLength, work, subdivision, errest, value,
+        status);
+  if (*status == 2) {
+    // The budget does not cover one rule application: the fresh start was
+    // refused, so there is no estimate and no region store to continue.
+    classic::set_out_of_range(errest, value, status);
+    return;
+  }
+
+  if (*errest <= tolerance(epsabs, epsrel, *value)) return;
+  for (;;) {
+    const double oldval = *value;
+    maxcls = next_pass_limit(maxcls, rulcls, maxevl, totcls);
+    int64_t newcls = -1;
+    adapt(dim, &newcls, maxcls, f, epsabs, epsrel, kWorkLength, work, subdivision, errest,
+          value, status);
+    totcls = totcls + newcls;
+    // The change this pass made, plus the pass's own error scaled down by
+    // the share of all evaluations one rule application represents.
+    *errest = fabs(*value - oldval) +
+              sqrt(static_cast<double>(rulcls) * (*errest * *errest) /
+                   static_cast<double>(totcls));
+    if (*errest <= tolerance(epsabs, epsrel, *value)) {
+      *status = 0;
+      return;
+    }
+    if (!(maxevl - totcls > 2 * rulcls)) return;
+    // A pass that spent nothing left the store as it was; with no larger
+    // limit to come, every further pass would be the same one again.
+    if (newcls == 0 && next_pass_limit(maxcls, rulcls, maxevl, totcls) <= maxcls) {
+      *status = 1;
+      return;
+    }
+  }
+}
+
+}  // namespace ormid::subregion

@@ -1,0 +1,43 @@
+// The subregion adaptive method for central multivariate t rectangle
+// probabilities: the problem is reduced by the classic setup to an integral
+// of the separation-of-variables integrand over the unit cube, which the
+// adaptive integrator computes in passes of growing size. No random numbers
+// are used: the same inputs always give the same outputs.
+#ifndef ORMID_MVT_SUBREGION_SUBREGION_DRIVER_H
+#define ORMID_MVT_SUBREGION_SUBREGION_DRIVER_H
+
+#include "mvt/classic/library_state.h"
+#include "mvt/subregion/adaptive_integrator.h"
+
+namespace ormid::subregion {
+
+constexpr int kWorkLength = 8000;
+
+// The method's working storage. Passes of one call hand the region store on
+// to each other through it; nothing carries over from one call to the next,
+// since every call starts afresh.
+struct SubregionState {
+  double work[kWorkLength];
+  SubdivisionState subdivision;
+};
+
+// sadmvt_: P(lower <= X <= upper) for X central multivariate t with nu
+// degrees of freedom and packed correlations corr, n in 1..20.
+//
+// Outputs: value, errest and status 0 (tolerance met) or 1 (budget spent).
+// Out-of-range cases give value 0, error 1 and status 2:
+//   - n outside 1..20 or nu below 1;
+//   - maxevl below the cost of one rule application for the problem's
+//     integration dimension (9 in dimension 1, 21 in dimension 2, ...): no
+//     estimate can be made within the budget.
+// The passes also end (status 1, last combined estimate) when a pass spends
+// nothing and the next pass could not be given a larger limit, since every
+// further pass would then repeat it exactly.
+void subregion_probability(SubregionState& state, classic::ClassicLibraryState& classic, int n,
+                           int nu, const double* lower, const double* upper, const int* infi,
+                           const double* corr, int maxevl, double epsabs, double epsrel,
+                           double* errest, double* value, int* status);
+
+}  // namespace ormid::subregion
+
+#endif
