@@ -1,6 +1,7 @@
 #include "mvt/lattice/chi_quantile.h"
 
 #include <math.h>
+#include <stdint.h>
 
 #include "mvt/dist/univariate.h"
 
@@ -8,16 +9,28 @@ namespace ormid::lattice {
 
 double chi_quantile_correction(double lkn, int nu, double p, double r) {
   const double rr = r * r;
+  // pf is the truncated series of exp(rr/2) (even nu) or its odd analogue;
+  // for large nu it would overflow, so it is kept as pf * exp(log_scale).
+  // While it fits (log_scale = 0) the steps are the plain recurrence.
   double pf = 1.0;
-  for (int i = nu - 2; i >= 2; i -= 2) pf = (rr * pf) / i + 1.0;
+  double log_scale = 0.0;
+  double one = 1.0;
+  for (int64_t i = static_cast<int64_t>(nu) - 2; i >= 2; i -= 2) {
+    pf = (rr * pf) / i + one;
+    if (pf > 1e300) {
+      pf = pf * 1e-300;
+      log_scale = log_scale + 690.7755278982137;  // 300 log(10)
+      one = exp(-log_scale);
+    }
+  }
   double df;
   if (nu % 2 == 0) {
-    df = p - exp(log(pf) - rr / 2.0);
+    df = p - exp(log(pf) + log_scale - rr / 2.0);
   } else {
-    df = (p - 2.0 * normal_cdf(-r)) - exp(log(0.7978845608028654 * r * pf) - rr / 2.0);
+    df = (p - 2.0 * normal_cdf(-r)) - exp(log(0.7978845608028654 * r * pf) + log_scale - rr / 2.0);
   }
-  df = df / exp(lkn + (nu - 1) * log(r) - rr / 2.0);
-  return r - df * (1.0 - df * (r - (nu - 1) / r) / 2.0);
+  df = df / exp(lkn + (nu - 1.0) * log(r) - rr / 2.0);
+  return r - df * (1.0 - df * (r - (nu - 1.0) / r) / 2.0);
 }
 
 double chi_upper_quantile(ChiCache& cache, int nu, double p) {
@@ -36,7 +49,7 @@ double chi_upper_quantile(ChiCache& cache, int nu, double p) {
     const double t = 2.0 / (9.0 * nu);
     const double u = -normal_quantile(p) * sqrt(t) + 1.0 - t;
     r = nu * (u * (u * u));
-    if (r > 2 * nu + 6) r = 2.0 * (lkn - log(p)) + (nu - 2) * log(r);
+    if (r > 2.0 * nu + 6.0) r = 2.0 * (lkn - log(p)) + (nu - 2.0) * log(r);
   } else {
     r = exp((log((1.0 - p) * nu) - lkn) * 2.0 / nu);
   }

@@ -9,7 +9,7 @@
 
 namespace ormid::lattice {
 
-void special_cases(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
+void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
                    double* snu, double* value, double* errest, int* status) {
   if (*status > 0) {
     *value = 0.0;
@@ -73,7 +73,7 @@ int setup_integrand(IntegrandState& s, int n, int nu, const double* corr, const 
   int status = sort_problem(n, lower, upper, dl, corr, infi, s.y, true, nd, s.a, s.b, s.dl, s.cov,
                             s.infi);
   s.nu = nu;
-  special_cases(nd, nu, s.a, s.b, s.dl, s.cov, s.infi, &s.snu, value, errest, &status);
+  closed_forms(nd, nu, s.a, s.b, s.dl, s.cov, s.infi, &s.snu, value, errest, &status);
   return status;
 }
 

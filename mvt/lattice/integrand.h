@@ -26,7 +26,7 @@ struct IntegrandState {
 // Closed forms (mvspcl_): setup failure, no finite limit, one variable, two
 // variables (a dependent pair or a bivariate problem). Otherwise nd becomes
 // the integration dimension (one coordinate fewer in the normal case).
-void special_cases(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
+void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
                    double* snu, double* value, double* errest, int* status);
 
 // Setup (mvints_) of a problem of dimension 0 <= n <= kMaxVariables.

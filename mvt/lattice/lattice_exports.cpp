@@ -2,6 +2,7 @@
 // one instance of its state (generator, integrand, chi cache, driver,
 // evaluation counter). Every argument by address.
 #include "common/export.h"
+#include "ormid/lattice.h"
 #include "mvt/batch/batch_loop.h"
 #include "mvt/lattice/lattice_integrator.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 ormid::lattice::LatticeLibraryState g_lattice;
 
-using HostIntegrand = int (*)(int* dim, double* x, int* nfun, double* f);
+using HostIntegrand = ormid_lattice_integrand;
 
 }  // namespace
 
@@ -147,7 +148,7 @@ ORMID_EXPORT int mvsubr_(int* dim, double* x, int* nfun, double* fs) {
 
 ORMID_EXPORT int mvspcl_(int* nd, int* nu, double* a, double* b, double* dl, double* cov,
                          int* infi, double* snu, double* value, double* errest, int* status) {
-  ormid::lattice::special_cases(nd, *nu, a, b, dl, cov, infi, snu, value, errest, status);
+  ormid::lattice::closed_forms(nd, *nu, a, b, dl, cov, infi, snu, value, errest, status);
   return 0;
 }
 

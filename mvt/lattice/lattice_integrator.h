@@ -10,6 +10,9 @@
 
 namespace ormid::lattice {
 
+// Degrees of freedom above this are solved as the normal case.
+constexpr int kLargestDegreesOfFreedom = 100000;
+
 // Everything the integrator keeps between calls; each library holds one.
 struct LatticeLibraryState {
   CombinedMrgState uniform = kLatticeUniformStart;  // mvuni_, never reset
@@ -19,7 +22,8 @@ struct LatticeLibraryState {
 };
 
 // P(lower <= (X + dl)/s <= upper) for X normal with the packed unit-diagonal
-// correlations corr, s = 1 for nu < 1 and sqrt(chi^2_nu / nu) otherwise.
+// correlations corr, s = 1 for nu < 1 (or nu > kLargestDegreesOfFreedom)
+// and sqrt(chi^2_nu / nu) otherwise.
 // Outputs errest, value, status (0 tolerance met; 1 budget spent, or the
 // estimate or its error is not a number; 2 n outside 1..100; 3 correlation
 // matrix not positive semidefinite) and evaluations (0 unless the lattice

@@ -27,7 +27,7 @@ double density(int nu, double x) {
     } else {
       c = c / 3.141592653589793;
     }
-    return c / pow(sqrt(1.0 + x * x / nu), nu + 1);
+    return c / pow(sqrt(1.0 + x * x / nu), nu + 1.0);
   }
   if (fabs(x) < 10.0) return exp(-x * x / 2.0) / 2.506628274631001;
   return 0.0;
