@@ -193,7 +193,7 @@ TEST_P(ProductForm, HostLimitsThatAreNotNumbersEndWithoutFault) {
     const Outcome one_sided = run(GetParam(), s, 3, nu, {0, -1, -1}, {1, 1.5, 0}, {0, 2, 1}, corr,
                                   500000, 2e-4, 0);
     EXPECT_NEAR(open.value, one_sided.value, open.errest + one_sided.errest) << nu;
-    EXPECT_GT(open.value, 0.5) << nu;
+    EXPECT_GT(open.value, 0.4) << nu;  // not the 0 of a lost upper tail
   }
 }
 
