@@ -1,0 +1,32 @@
+/* Radial distribution function of the spherical-radial method
+ * (exported by libormid-mvt).
+ *
+ * double sphnct_(int* m, int* nu, double* t);
+ *
+ *   m   dimension of the Student t vector (1 or less: one dimension)
+ *   nu  degrees of freedom, at least 1
+ *   t   radius
+ *
+ * Returns P(|T| <= t) for T an m-dimensional standard Student t vector with
+ * nu degrees of freedom, which equals the regularised incomplete beta
+ * function I(t*t/(t*t + nu); m/2, nu/2). Returns 0 for t <= 0 or t not a
+ * number, 1 for t = +infinity and for every radius whose square overflows
+ * (the true value is then 1 to double precision), and not-a-number for nu
+ * below 1 (no such distribution). Nothing is written through the arguments.
+ *
+ * Keeps a cache keyed on nu between calls; not thread-safe.
+ */
+#ifndef ORMID_SPHERICAL_H
+#define ORMID_SPHERICAL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+double sphnct_(int* m, int* nu, double* t);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
