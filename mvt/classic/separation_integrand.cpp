@@ -36,6 +36,8 @@ void t_limits(int nu, double lower, double upper, int code, double* d, double* e
     if (code != 0) *d = t_cdf(nu, lower);
     if (code != 1) *e = t_cdf(nu, upper);
   }
+  // An empty or reversed interval has probability 0, not e - d < 0.
+  if (*e < *d) *e = *d;
 }
 
 void swap_variables(int p, int q, double* a, double* b, int* infi, int n, double* cov) {

@@ -197,6 +197,14 @@ TEST_P(ProductForm, HostLimitsThatAreNotNumbersEndWithoutFault) {
   }
 }
 
+TEST_P(ProductForm, ReversedIntervalHasProbabilityZero) {
+  ClassicLibraryState s;
+  const Outcome o = run(GetParam(), s, 3, 4, {-1, 1.5, -2}, {1, 0.5, 2}, {2, 2, 2},
+                        {0.3, 0.2, 0.1}, 100000, 1e-4, 0);
+  EXPECT_EQ(o.value, 0.0);
+  EXPECT_EQ(o.status, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, ProductForm, ::testing::Values(Method::kCrude, Method::kKorobov),
                          [](const auto& info) {
                            return info.param == Method::kCrude ? "Crude" : "Korobov";

@@ -240,6 +240,10 @@ TEST(TLimits, CodesSelectTheLimits) {
   t_limits(3, NAN, 2.0, 0, &d, &e);
   EXPECT_EQ(d, 0.0);
   EXPECT_EQ(e, t_cdf(3, 2.0));
+  // A reversed interval is empty, never negative.
+  t_limits(3, 1.0, -1.0, 2, &d, &e);
+  EXPECT_EQ(d, t_cdf(3, 1.0));
+  EXPECT_EQ(e, d);
   t_limits(3, NAN, NAN, -1, &d, &e);
   EXPECT_EQ(d, 0.0);
   EXPECT_EQ(e, 1.0);
