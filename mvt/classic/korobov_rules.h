@@ -14,10 +14,11 @@ constexpr int kKorobovPrimes[kKorobovRuleCount] = {173,  263,  397,   593,   887
                                                    22751, 34127, 51193, 76801, 115183};
 
 // Multiplier C(np, k), np = 1..17, k = 1..40, stored column by column at
-// (np - 1) + 17 (k - 1). Written by tools/lattice_table from
-// tools/lattice_table/classic_fixed.txt (see the README there for the figure
-// of merit and the command line); each searched entry lies in 2..p/2 and is
-// prime to p.
+// (np - 1) + 17 (k - 1). Written by tools/lattice_table from the given
+// entries in tools/lattice_table/classic_fixed.txt; the other entries are
+// the multipliers with the smallest weighted P2 criterion among the tool's
+// candidates (2..p/2, prime to p). tools/lattice_table/classic_table.md has
+// the command line.
 constexpr int kKorobovGenerators[kKorobovRuleCount * kKorobovColumns] = {
 #include "mvt/classic/korobov_generators.inc"
 };

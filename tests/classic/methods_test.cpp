@@ -210,6 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Methods, ProductForm, ::testing::Values(Method::kCrude,
                            return info.param == Method::kCrude ? "Crude" : "Korobov";
                          });
 
+TEST(ClassicGenerator, StartsFromItsOwnLoadTimeState) {
+  ClassicLibraryState s;
+  EXPECT_NEAR(uni(s), 0.651, 0.0005);
+  EXPECT_NEAR(uni(s), 0.461, 0.0005);
+  EXPECT_NEAR(uni(s), 0.196, 0.0005);
+}
+
 // ---- Crude Monte Carlo batches ----
 
 TEST(CrudeMonteCarlo, SmallBudgetRunsExactlyTheFirstBatch) {
