@@ -35,6 +35,12 @@ class RowBuffers {
   int* codes;
 };
 
+// No routine solves more variables than this; it rejects a larger dimension
+// by its own check without reading the limits or codes. Such rows are
+// therefore neither allocated nor copied, so a huge host count never makes
+// the loop read beyond the host's arrays or take gigabytes from the heap.
+constexpr int32_t kLargestDimension = 100;
+
 // Copies each row into the buffers, lets `solve` compute it and stores the
 // row's outputs. Offsets are computed in size_t, so no count overflows.
 template <class SolveRow>
@@ -43,11 +49,12 @@ int run_rows(const double* nrow, const double* n, const double* lower, const dou
   const int32_t rows = host_int(*nrow);
   const int32_t dim = host_int(*n);
   const size_t width = dim > 0 ? static_cast<size_t>(dim) : 0;
-  RowBuffers buffers(width);
+  const size_t copied = dim <= kLargestDimension ? width : 0;
+  RowBuffers buffers(copied);
   if (!buffers.ok()) return 1;
   for (int32_t i = 0; i < rows; ++i) {
     const size_t row = static_cast<size_t>(i) * width;
-    for (size_t j = 0; j < width; ++j) {
+    for (size_t j = 0; j < copied; ++j) {
       buffers.lower[j] = lower[row + j];
       buffers.upper[j] = upper[row + j];
       buffers.codes[j] = host_int(infi[row + j]);

@@ -22,8 +22,10 @@ using LatticeRoutine = int (*)(int* n, int* nu, double* lower, double* upper, in
 
 // Solves rows 0 .. nrow-1 in order with `routine`. Limits and codes are
 // row-major host arrays (element i*n + j); corr, epsabs and epsrel are
-// handed to the routine as they are. Returns 0, or 1 without touching any
-// output when a row buffer cannot be allocated.
+// handed to the routine as they are. A dimension above 100, which every
+// routine rejects by its dimension check, is called with empty buffers and
+// the host arrays are not read. Returns 0, or 1 without touching any output
+// when a row buffer cannot be allocated.
 int run_classic(ClassicRoutine routine, const double* nrow, const double* n, const double* nu,
                 const double* lower, const double* upper, const double* infi, double* corr,
                 const double* maxevl, double* epsabs, double* epsrel, double* errest,
