@@ -80,6 +80,17 @@ TEST_F(SphericalMethod, ProblemsWithoutIntegration) {
   EXPECT_EQ(one.status, 0);
 }
 
+TEST_F(SphericalMethod, DoublyInfiniteVariablesAreDroppedWithTheirCorrelations) {
+  // Correlations lambda_i lambda_j; variables 1 and 3 are unrestricted, so
+  // P = P(X2 <= 0, X4 <= 0) = 1/4 + asin(lambda_2 lambda_4)/(2 pi).
+  const double l[4] = {0.9, 0.3, 0.5, 0.8};
+  const std::vector<double> corr = {l[1] * l[0], l[2] * l[0], l[2] * l[1],
+                                    l[3] * l[0], l[3] * l[1], l[3] * l[2]};
+  const Result r = solve(4, 3, {0, 0, 0, 0}, {0, 0, 0, 0}, {-1, 0, -1, 0}, corr, 1000000, 1e-3, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NEAR(r.value, 0.25 + std::asin(l[1] * l[3]) / (2 * 3.141592653589793), r.errest);
+}
+
 TEST_F(SphericalMethod, FirstBatchFigures) {
   // maxevl 1 stops after the first batch of 25 integrand values.
   solve(2, 3, {-1, -1}, {1, 2}, {2, 2}, {0.3}, 1, 0, 0);
