@@ -170,10 +170,15 @@ double refine_zero(const RuleFamily& rule, int i, double lo, double hi) {
   return bisect_zero(rule, i, lo, hi);
 }
 
-// w = c / (t q^2) from the scaled constant and recurrence values; exactly
-// that expression when neither is rescaled.
+// w = c / (t q^2). Evaluated exactly so whenever c and t q^2 are within
+// the double range; otherwise from the scaled values, so that a weight that
+// is representable is not lost to an overflow of t q^2.
 double weight(const ScaledConstant& c, double t, const RecurrenceValue& v) {
-  if (c.scale == 0 && v.scale == 0) return c.c / (t * (v.q * v.q));
+  if (c.scale == 0 && v.scale > -4096 && v.scale < 4096) {
+    const double q = ldexp(v.q, static_cast<int>(v.scale));
+    const double denominator = t * (q * q);
+    if (denominator >= DBL_MIN && denominator <= DBL_MAX) return c.c / denominator;
+  }
   int q_exponent = 0;
   const double q = frexp(v.q, &q_exponent);
   int64_t exponent = c.scale - 2 * (v.scale + q_exponent);
