@@ -9,10 +9,11 @@
  *
  * Returns P(|T| <= t) for T an m-dimensional standard Student t vector with
  * nu degrees of freedom, which equals the regularised incomplete beta
- * function I(t*t/(t*t + nu); m/2, nu/2). Returns 0 for t <= 0 or t not a
- * number, 1 for t = +infinity and for every radius whose square overflows
- * (the true value is then 1 to double precision), and not-a-number for nu
- * below 1 (no such distribution). Nothing is written through the arguments.
+ * function I(t*t/(t*t + nu); m/2, nu/2). Returns not-a-number for nu below
+ * 1 (no such distribution), whatever t; otherwise 0 for t <= 0 or t not a
+ * number, and 1 for t = +infinity and for every radius whose square
+ * overflows (the true value is then 1 to double precision). Nothing is
+ * written through the arguments.
  *
  * Keeps a cache keyed on nu between calls; not thread-safe.
  */

@@ -17,8 +17,8 @@ double odd_dimension_constant(int nu) {
 }  // namespace
 
 double radial_cdf(RadialCache& cache, int m, int nu, double t) {
-  if (!(t > 0)) return 0;
   if (nu < 1) return NAN;
+  if (!(t > 0)) return 0;
   // Beyond sqrt(DBL_MAX) the missing mass is below 1e-150 for every m and
   // nu, and the formulas below would form inf/inf.
   if (isinf(t * t)) return 1;

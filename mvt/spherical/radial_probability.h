@@ -14,10 +14,11 @@ struct RadialCache {
 
 // P(|T| <= t) for T an m-dimensional standard Student t vector with nu
 // degrees of freedom (sphnct_); the regularised incomplete beta function
-// I(t*t/(t*t + nu); m/2, nu/2). 0 for t not positive (or not a number), 1
-// at +infinity and wherever t*t overflows (the true value is then 1 to
-// double precision). For nu below 1 the result is not a number: there is no
-// such distribution, and the formulas would divide by nu.
+// I(t*t/(t*t + nu); m/2, nu/2). m of 1 or less counts as 1. 0 for t not
+// positive (or not a number), 1 at +infinity and wherever t*t overflows
+// (the true value is then 1 to double precision). For nu below 1 the result
+// is not a number, whatever t: there is no such distribution, and the
+// formulas would divide by nu.
 double radial_cdf(RadialCache& cache, int m, int nu, double t);
 
 // Twice the probability that the signed radial coordinate r of an

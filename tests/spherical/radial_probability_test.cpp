@@ -81,7 +81,11 @@ TEST(RadialCdf, WholeMassAtInfinityAndAProbabilityForEveryFiniteRadius) {
 TEST(RadialCdf, DegreesOfFreedomBelowOneGiveNotANumber) {
   RadialCache cache;
   for (int nu : {0, -1, -2147483647 - 1}) {
-    for (int m : {1, 2, 3, 4}) EXPECT_TRUE(std::isnan(radial_cdf(cache, m, nu, 1.5)));
+    for (int m : {1, 2, 3, 4}) {
+      for (double t : {1.5, 0.0, -1.0, static_cast<double>(INFINITY)}) {
+        EXPECT_TRUE(std::isnan(radial_cdf(cache, m, nu, t))) << m << " " << nu << " " << t;
+      }
+    }
   }
 }
 
