@@ -24,7 +24,7 @@ extern "C" {
  *   n         setup: dimension (at most 20); integrand: number of
  *             coordinates of x (the reduced dimension minus 1, at most 19)
  *   x         integrand: the point of the unit cube; setup: unused (may be null)
- *   nu        setup: degrees of freedom (at least 1)
+ *   nu        setup: degrees of freedom (1..100000)
  *   corr      setup: packed correlations
  *   lower     setup: n lower limits
  *   upper     setup: n upper limits
@@ -33,7 +33,8 @@ extern "C" {
  *   d         setup, out: lower-tail probability of the first reordered
  *             variable (not written when every variable is doubly infinite)
  *   e         setup, out: its upper-limit probability (likewise)
- * Returns: setup 0 (2 when n > 20 or nu < 1, and then nothing is changed);
+ * Returns: setup 0 (2 when n > 20 or nu is outside 1..100000, and then
+ * nothing is changed);
  * integrand: its value at x for the latest setup (not-a-number when n > 19).
  */
 double fncmvt_0_(int* selector, int* n, double* x, int* nu, double* corr, double* lower,

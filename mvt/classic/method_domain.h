@@ -3,21 +3,29 @@
 // subregion adaptive, spherical-radial) applies the same rule before its
 // setup:
 //
-//   dimension n in 1..max_dimension and degrees of freedom nu >= 1,
-//   otherwise value 0, error 1, status 2.
+//   dimension n in 1..max_dimension and degrees of freedom nu in
+//   1..kMaxClassicDegreesOfFreedom, otherwise value 0, error 1, status 2.
 //
 // Degrees of freedom below 1 are refused because the t formulas have no
 // meaning there (they give not-a-number or 0/1 steps), and a meaningless
-// number must not come back as a valid probability.
+// number must not come back as a valid probability. The t functions cost a
+// series of about nu/2 terms per value, so degrees of freedom far beyond
+// any that change a result at double precision would turn one call into
+// hours (a host value of 1e10 saturates at 2^31 - 1); those are refused
+// too, at the bound above which the lattice integrator switches to the
+// normal limit.
 #ifndef ORMID_MVT_CLASSIC_METHOD_DOMAIN_H
 #define ORMID_MVT_CLASSIC_METHOD_DOMAIN_H
 
 namespace ormid::classic {
 
 constexpr int kOutOfRangeStatus = 2;
+constexpr int kMaxClassicDegreesOfFreedom = 100000;
+
+inline bool classic_dof_in_range(int nu) { return nu >= 1 && nu <= kMaxClassicDegreesOfFreedom; }
 
 inline bool classic_problem_in_range(int n, int nu, int max_dimension) {
-  return n >= 1 && n <= max_dimension && nu >= 1;
+  return n >= 1 && n <= max_dimension && classic_dof_in_range(nu);
 }
 
 inline void set_out_of_range(double* errest, double* value, int* status) {

@@ -203,7 +203,7 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
 
 double setup_integrand(SeparationIntegrand& s, int n, int nu, const double* corr, const double* lower,
                        const double* upper, const int* infi, int* infis, double* d, double* e) {
-  if (n > kMaxClassicDimension || nu < 1) return kOutOfRangeStatus;
+  if (n > kMaxClassicDimension || !classic_dof_in_range(nu)) return kOutOfRangeStatus;
   reduce_problem(n, nu, lower, upper, corr, infi, s.y, infis, s.a, s.b, s.infi, s.cov, d, e);
   s.nu = nu;
   s.d1 = *d;

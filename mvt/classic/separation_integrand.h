@@ -40,8 +40,9 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
 
 // mvtnit_: setup on the shared state; returns 0.0 (methods store it, truncated, as their initial status).
 // A dimension above kMaxClassicDimension (which the state cannot hold) or
-// degrees of freedom below 1 change nothing and return 2.0, the methods'
-// out-of-range status; the methods reject both before calling.
+// degrees of freedom outside the methods' range (method_domain.h) change
+// nothing and return 2.0, the methods' out-of-range status; the methods
+// reject both before calling.
 double setup_integrand(SeparationIntegrand& s, int n, int nu, const double* corr, const double* lower,
                        const double* upper, const int* infi, int* infis, double* d, double* e);
 

@@ -143,10 +143,12 @@ TEST_P(ProductForm, OutOfRangeProblems) {
   struct Case {
     int n, nu;
   };
-  // Dimension outside 1..20, and degrees of freedom below 1, where the t
-  // formulas have no meaning.
+  // Dimension outside 1..20; degrees of freedom below 1, where the t
+  // formulas have no meaning, and above 100000, where their cost would
+  // stall the host.
   for (const Case c : {Case{0, 3}, Case{21, 3}, Case{-4, 3}, Case{3, 0}, Case{3, -2},
-                       Case{1, 0}, Case{3, -2147483647 - 1}}) {
+                       Case{1, 0}, Case{3, -2147483647 - 1}, Case{3, 100001},
+                       Case{2, 2147483647}}) {
     const std::vector<double> lower(25, -1), upper(25, 1), corr(300, 0.1);
     const std::vector<int> infi(25, 2);
     const CombinedMrgState before = s.uniform;
@@ -156,6 +158,14 @@ TEST_P(ProductForm, OutOfRangeProblems) {
     EXPECT_EQ(o.errest, 1.0);
     EXPECT_EQ(draws_between(before, s.uniform, 0), 0);
   }
+}
+
+TEST_P(ProductForm, LargestDegreesOfFreedomAreAccepted) {
+  ClassicLibraryState s;
+  const Outcome o = run(GetParam(), s, 2, 100000, {0, -1}, {0, 1}, {-1, 2}, {0.5}, 1000, 1e-3, 0);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.value, t_cdf(100000, 1.0) - t_cdf(100000, -1.0));
+  EXPECT_NEAR(o.value, 0.682689, 1e-5);  // close to the normal value
 }
 
 TEST_P(ProductForm, TrivialProblems) {

@@ -197,10 +197,12 @@ TEST(SeparationIntegrand, SetupRefusesWhatTheStateCannotHold) {
   Reduced s(p);
   EXPECT_EQ(s.status, 2.0);
   EXPECT_EQ(s.infis, -1);
-  Problem q{2, 0, {-1, -1}, {1, 1}, {0.2}, {2, 2}};
-  Reduced t(q);
-  EXPECT_EQ(t.status, 2.0);
-  EXPECT_EQ(t.infis, -1);
+  for (int nu : {0, -3, 100001, 2147483647}) {
+    Problem q{2, nu, {-1, -1}, {1, 1}, {0.2}, {2, 2}};
+    Reduced t(q);
+    EXPECT_EQ(t.status, 2.0) << nu;
+    EXPECT_EQ(t.infis, -1) << nu;
+  }
 }
 
 TEST(SwapVariables, MatchesAFullMatrixExchange) {
