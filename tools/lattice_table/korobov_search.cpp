@@ -20,7 +20,6 @@ uint64_t next_random(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-constexpr double kTwoPiSquared = 2.0 * 3.14159265358979323846 * 3.14159265358979323846;
 
 bool parse_index(const std::string& s, int* out) {
   if (s == "*") {
@@ -86,26 +85,29 @@ void criterion_sums(int64_t p, int64_t c, const SearchOptions& options, std::vec
   g[0] = 1 % p;
   for (int j = 1; j < d_max; ++j) g[j] = (g[j - 1] * c) % p;
   const double inv_p = 1.0 / static_cast<double>(p);
+  const double weight = 24.0 * options.gamma * options.gamma;
   for (int64_t k = 1; k < p; ++k) {
     double prod = 1.0;
     for (int j = 0; j < d_max; ++j) {
       x[j] += g[j];
       if (x[j] >= p) x[j] -= p;
-      const double t = static_cast<double>(x[j]) * inv_p;
-      prod *= 1.0 + options.gamma * kTwoPiSquared * (t * t - t + 1.0 / 6.0);
+      int64_t twice = 2 * x[j];
+      if (twice >= p) twice -= p;
+      const double t = static_cast<double>(twice) * inv_p;
+      prod *= 1.0 - weight * (((t - 2.0) * t + 1.0) * t * t - 1.0 / 30.0);
       if (j + 1 >= options.first_dimension) (*out)[j + 1 - options.first_dimension] += prod;
     }
   }
 }
 
-double p2_criterion(int64_t p, int64_t c, int d, double gamma) {
+double mean_square_error(int64_t p, int64_t c, int d, double gamma) {
   SearchOptions one;
   one.first_dimension = d;
   one.columns = 1;
   one.gamma = gamma;
   std::vector<double> sums;
   criterion_sums(p, c, one, &sums);
-  const double at_zero = std::pow(1.0 + gamma * kTwoPiSquared / 6.0, d);
+  const double at_zero = std::pow(1.0 + 24.0 * gamma * gamma / 30.0, d);
   return (at_zero + sums[0]) / static_cast<double>(p) - 1.0;
 }
 

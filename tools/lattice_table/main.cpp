@@ -19,7 +19,7 @@ void usage() {
                "  --budget W           exhaustive while candidates*p <= W (default 1e7)\n"
                "  --min-candidates M   smallest random subset (default 16)\n"
                "  --seed S             seed of the random subsets (default 20261220)\n"
-               "  --gamma G            coordinate weight of P2 (default 0.1)\n"
+               "  --gamma G            coordinate weight of the test function (default 0.5)\n"
                "  --fixed FILE         given entries: 'row column value[,value...]'\n"
                "  --layout column|row  output order (default column)\n"
                "  --rows R1-R2         search only these rows (others are written as 0)\n");
