@@ -120,54 +120,68 @@ double bisect_zero(const RuleFamily& rule, int i, double lo, double hi) {
 // method: compare with a state saved at power-of-two step counts) and, like
 // running out of steps, hands the bracket reached so far to bisection.
 // Zeros that converge are untouched by either guard.
-double refine_zero(const RuleFamily& rule, int i, double lo, double hi) {
-  double t = (lo + hi) / 2.0;
-  double saved_t = NAN;
-  double saved_lo = NAN;
-  double saved_hi = NAN;
-  int saved_after = 1;
-  int since_saved = 0;
-  for (int step = 0; step < kNewtonStepLimit; ++step) {
-    const RecurrenceValue v = run_recurrence(rule, t);
-    bool has_candidate = false;
-    double candidate = 0.0;
-    double change = 0.0;
-    if (v.q != 0.0) {
-      const double d = v.p / (-v.q);
-      if (rule.confl != 0) {
-        candidate = t + d;
-        change = d;
-        has_candidate = true;
-      } else if (d != 1.0) {
-        // d is the Newton correction of u = t / (1 + t), scaled by 1 + t.
-        candidate = (t + d) / (1.0 - d);
-        change = (1.0 + t) * d;
-        has_candidate = true;
-      }
-    }
-    const bool accepted = has_candidate && lo <= candidate && candidate <= hi;
-    if (accepted) {
-      t = candidate;
-      if (fabs(change) < 1e-12 * fabs(t)) return t;
-    } else {
-      if (v.count <= i) {
-        lo = t;
-      } else {
-        hi = t;
-      }
-      t = (lo + hi) / 2.0;
-    }
+struct ZeroSearch {
+  int i;
+  double lo;
+  double hi;
+  double t;
+  double saved_t;
+  double saved_lo;
+  double saved_hi;
+  int saved_after;
+  int since_saved;
+  int steps;
+  bool final;  // t is the zero; the next evaluation gives its weight
+};
 
-    if (t == saved_t && lo == saved_lo && hi == saved_hi) break;
-    if (++since_saved == saved_after) {
-      saved_t = t;
-      saved_lo = lo;
-      saved_hi = hi;
-      saved_after *= 2;
-      since_saved = 0;
+ZeroSearch start_search(int i, double lo, double hi) {
+  return ZeroSearch{i, lo, hi, (lo + hi) / 2.0, NAN, NAN, NAN, 1, 0, 0, false};
+}
+
+// One step from the recurrence value v at z.t; true once z.t is final.
+bool newton_step(const RuleFamily& rule, ZeroSearch& z, const RecurrenceValue& v) {
+  bool has_candidate = false;
+  double candidate = 0.0;
+  double change = 0.0;
+  if (v.q != 0.0) {
+    const double d = v.p / (-v.q);
+    if (rule.confl != 0) {
+      candidate = z.t + d;
+      change = d;
+      has_candidate = true;
+    } else if (d != 1.0) {
+      // d is the Newton correction of u = t / (1 + t), scaled by 1 + t.
+      candidate = (z.t + d) / (1.0 - d);
+      change = (1.0 + z.t) * d;
+      has_candidate = true;
     }
   }
-  return bisect_zero(rule, i, lo, hi);
+  const bool accepted = has_candidate && z.lo <= candidate && candidate <= z.hi;
+  if (accepted) {
+    z.t = candidate;
+    if (fabs(change) < 1e-12 * fabs(z.t)) return true;
+  } else {
+    if (v.count <= z.i) {
+      z.lo = z.t;
+    } else {
+      z.hi = z.t;
+    }
+    z.t = (z.lo + z.hi) / 2.0;
+  }
+
+  const bool cycling = z.t == z.saved_t && z.lo == z.saved_lo && z.hi == z.saved_hi;
+  if (cycling || ++z.steps >= kNewtonStepLimit) {
+    z.t = bisect_zero(rule, z.i, z.lo, z.hi);
+    return true;
+  }
+  if (++z.since_saved == z.saved_after) {
+    z.saved_t = z.t;
+    z.saved_lo = z.lo;
+    z.saved_hi = z.hi;
+    z.saved_after *= 2;
+    z.since_saved = 0;
+  }
+  return false;
 }
 
 // w = c / (t q^2). Evaluated exactly so whenever c and t q^2 are within
@@ -187,6 +201,50 @@ double weight(const ScaledConstant& c, double t, const RecurrenceValue& v) {
   return ldexp(c.c / (t * (q * q)), static_cast<int>(exponent));
 }
 
+// Polishes every zero and computes its weight. Zero i searches between
+// the brackets of step 3, (x[i-1], x[i]] (from 0 for i = 0), whatever the
+// polished neighbours, so the zeros are independent and kLanes of them
+// are searched side by side, each exactly as it would be alone.
+void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, double* w) {
+  ZeroSearch lane[kLanes];
+  bool busy[kLanes] = {};
+  int next = 0;
+  double next_lo = 0.0;
+  auto assign = [&](int l) {
+    busy[l] = next < rule.n;
+    if (!busy[l]) return;
+    // Read the bracket before the zero overwrites it; it is also the lower
+    // end of the next zero's search.
+    const double bracket = x[next];
+    lane[l] = start_search(next, next_lo, bracket);
+    next_lo = bracket;
+    ++next;
+  };
+  for (int l = 0; l < kLanes; ++l) assign(l);
+  for (;;) {
+    double t[kLanes];
+    bool any = false;
+    for (int l = 0; l < kLanes; ++l) {
+      t[l] = busy[l] ? lane[l].t : 1.0;
+      any = any || busy[l];
+    }
+    if (!any) return;
+    RecurrenceValue v[kLanes];
+    run_recurrence_lanes(rule, t, v);
+    for (int l = 0; l < kLanes; ++l) {
+      if (!busy[l]) continue;
+      ZeroSearch& z = lane[l];
+      if (z.final) {
+        x[z.i] = z.t;
+        w[z.i] = weight(c, z.t, v[l]);
+        assign(l);
+      } else {
+        z.final = newton_step(rule, z, v[l]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void gauss_master(int n, double alf, double bet, int confl, double* x, double* w) {
@@ -199,18 +257,7 @@ void gauss_master(int n, double alf, double bet, int confl, double* x, double* w
   }
   isolate_zeros(rule, x, w);
 
-  const ScaledConstant c = normalising_constant(rule);
-  double lo = 0.0;
-  for (int i = 0; i < n; ++i) {
-    // The next zero's search starts from this bracket, not from the
-    // polished zero.
-    const double bracket = x[i];
-    const double t = refine_zero(rule, i, lo, bracket);
-    lo = bracket;
-    const RecurrenceValue v = run_recurrence(rule, t);
-    x[i] = t;
-    w[i] = weight(c, t, v);
-  }
+  refine_zeros(rule, normalising_constant(rule), x, w);
 }
 
 }  // namespace ormid::quad

@@ -30,6 +30,13 @@ struct RecurrenceValue {
 
 RecurrenceValue run_recurrence(const RuleFamily& rule, double t);
 
+// The same at kLanes points in one pass: the points' recurrences are
+// independent, so running them side by side keeps the processor busy while
+// each waits on its own divisions. Each result is exactly run_recurrence's.
+constexpr int kLanes = 4;
+void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
+                          RecurrenceValue (&out)[kLanes]);
+
 }  // namespace ormid::quad
 
 #endif
