@@ -80,40 +80,93 @@ RecurrenceValue run_recurrence(const RuleFamily& rule, double t) {
   return v;
 }
 
+namespace {
+
+// Two doubles (and two 64-bit masks) operated on element by element, the
+// width of one SSE2 register; each element goes through exactly the
+// operations of the scalar steps above, in the same order, so its rounding
+// is the scalar rounding.
+typedef double Pair __attribute__((vector_size(16)));
+typedef long long PairMask __attribute__((vector_size(16)));
+
+struct PairState {
+  Pair t;
+  Pair one_plus_t;
+  Pair p;
+  Pair q;
+  PairMask count;
+};
+
+inline PairState start_pair(double t0, double t1) {
+  const Pair t = {t0, t1};
+  const Pair one = {1.0, 1.0};
+  return PairState{t, one + t, one, Pair{0.0, 0.0}, PairMask{0, 0}};
+}
+
+inline void pair_step(const StepCoefficients& c, bool confluent, PairState& v) {
+  const Pair zero = {0.0, 0.0};
+  const PairMask was_negative = v.p < zero;
+  if (confluent) {
+    v.q = v.q - v.p;
+    v.p = (c.a * v.p + v.t * v.q) / c.dk;
+  } else {
+    // See jacobi_step for the limit taken when c.den is 0.
+    const Pair r = c.den == 0.0 ? (v.q == zero ? zero : v.q / c.den) : v.q / c.den;
+    const Pair q_next = (c.b - v.t * c.a) * r - v.p * c.s;
+    const Pair p_next = v.p * (c.a - v.t * c.b) + v.t * c.s * r;
+    v.q = q_next / v.one_plus_t;
+    v.p = p_next / (c.dk * v.one_plus_t);
+  }
+  // A mask element is -1 where the sign changed.
+  v.count -= (v.p < zero) != was_negative;
+}
+
+// True when an element of either pair has left [2^-512, 2^512].
+inline bool needs_rescaling(const PairState& a, const PairState& b) {
+  const Pair above = {kRescaleAbove, kRescaleAbove};
+  const Pair below = {kRescaleBelow, kRescaleBelow};
+  const Pair zero = {0.0, 0.0};
+  const Pair pa = a.p < zero ? -a.p : a.p;
+  const Pair qa = a.q < zero ? -a.q : a.q;
+  const Pair pb = b.p < zero ? -b.p : b.p;
+  const Pair qb = b.q < zero ? -b.q : b.q;
+  const PairMask out = (pa > above) | (qa > above) | (pb > above) | (qb > above) |
+                       (pa < below) | (qa < below) | (pb < below) | (qb < below);
+  return (out[0] | out[1]) != 0;
+}
+
+inline void rescale_pair(PairState& v, int64_t* scale) {
+  for (int l = 0; l < 2; ++l) {
+    RecurrenceValue e{0, v.p[l], v.q[l], scale[l]};
+    keep_in_range(e);
+    v.p[l] = e.p;
+    v.q[l] = e.q;
+    scale[l] = e.scale;
+  }
+}
+
+}  // namespace
+
 void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
                           RecurrenceValue (&out)[kLanes]) {
-  static_assert(kLanes == 4, "the lanes below are written out");
-  RecurrenceValue v0 = kStart, v1 = kStart, v2 = kStart, v3 = kStart;
-  const double t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3];
-  if (rule.confl != 0) {
-    for (int64_t k = 1; k <= rule.n; ++k) {
-      const StepCoefficients c = coefficients(k, rule.alf, rule.bet);
-      confluent_step(c, t0, v0);
-      confluent_step(c, t1, v1);
-      confluent_step(c, t2, v2);
-      confluent_step(c, t3, v3);
-      keep_in_range(v0);
-      keep_in_range(v1);
-      keep_in_range(v2);
-      keep_in_range(v3);
-    }
-  } else {
-    for (int64_t k = 1; k <= rule.n; ++k) {
-      const StepCoefficients c = coefficients(k, rule.alf, rule.bet);
-      jacobi_step(c, t0, v0);
-      jacobi_step(c, t1, v1);
-      jacobi_step(c, t2, v2);
-      jacobi_step(c, t3, v3);
-      keep_in_range(v0);
-      keep_in_range(v1);
-      keep_in_range(v2);
-      keep_in_range(v3);
+  static_assert(kLanes == 4, "the lanes are two pairs");
+  PairState a = start_pair(t[0], t[1]);
+  PairState b = start_pair(t[2], t[3]);
+  int64_t scale[kLanes] = {0, 0, 0, 0};
+  const bool confluent = rule.confl != 0;
+  for (int64_t k = 1; k <= rule.n; ++k) {
+    const StepCoefficients c = coefficients(k, rule.alf, rule.bet);
+    pair_step(c, confluent, a);
+    pair_step(c, confluent, b);
+    if (needs_rescaling(a, b)) {
+      rescale_pair(a, scale);
+      rescale_pair(b, scale + 2);
     }
   }
-  out[0] = v0;
-  out[1] = v1;
-  out[2] = v2;
-  out[3] = v3;
+  for (int l = 0; l < 2; ++l) {
+    out[l] = RecurrenceValue{static_cast<int>(a.count[l]), a.p[l], a.q[l], scale[l]};
+    out[l + 2] = RecurrenceValue{static_cast<int>(b.count[l]), b.p[l], b.q[l], scale[l + 2]};
+  }
 }
 
 }  // namespace ormid::quad
