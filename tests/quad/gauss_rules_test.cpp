@@ -253,6 +253,50 @@ TEST(Moments, EveryRuleReproducesItsDegree) {
   }
 }
 
+// ---- rules against committed high-precision values ----
+
+enum class Family { kBeta, kGamma, kHermite };
+struct HighPrecisionRule {
+  Family family;
+  int n;
+  double alf;
+  double bet;
+  std::vector<double> nodes;
+  std::vector<double> weights;
+};
+const HighPrecisionRule kHighPrecisionRules[] = {
+#include "reference/gauss_rules_mp.inc"
+};
+
+TEST(HighPrecision, RulesMatchGolubWelschValues) {
+  for (const HighPrecisionRule& rule : kHighPrecisionRules) {
+    SCOPED_TRACE(testing::Message() << "family " << int(rule.family) << " n " << rule.n
+                                    << " alf " << rule.alf << " bet " << rule.bet);
+    ASSERT_EQ(rule.nodes.size(), size_t(rule.n));
+    std::vector<double> x(rule.n), w(rule.n);
+    switch (rule.family) {
+      case Family::kBeta:
+        jacobi(rule.n, rule.alf, rule.bet, x.data(), w.data());
+        break;
+      case Family::kGamma:
+        laguerre(rule.n, rule.alf, x.data(), w.data());
+        break;
+      case Family::kHermite:
+        hermite(rule.n, rule.alf, x.data(), w.data());
+        break;
+    }
+    for (int i = 0; i < rule.n; ++i) {
+      const double node = rule.nodes[i];
+      if (std::fabs(node) < 1e-30) {
+        EXPECT_EQ(x[i], 0.0) << i;
+      } else {
+        EXPECT_NEAR(x[i], node, 1e-14 * std::fabs(node)) << i;
+      }
+      EXPECT_NEAR(w[i], rule.weights[i], 1e-13 * rule.weights[i]) << i;
+    }
+  }
+}
+
 // ---- large rules against the extended-precision reference ----
 
 const int kLargeSizes[] = {200, 500, 1000};
