@@ -1,5 +1,5 @@
 // A parameter out of range ends the host process: each case runs in a
-// child process whose standard error and output arrays the test inspects.
+// child process whose standard error and output arrays the test examines.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
