@@ -15,10 +15,10 @@ constexpr int kKorobovPrimes[kKorobovRuleCount] = {173,  263,  397,   593,   887
 
 // Multiplier C(np, k), np = 1..17, k = 1..40, stored column by column at
 // (np - 1) + 17 (k - 1). Written by tools/lattice_table from the given
-// entries in tools/lattice_table/classic_fixed.txt; the other entries are
-// the multipliers with the smallest weighted P2 criterion among the tool's
-// candidates (2..p/2, prime to p). tools/lattice_table/classic_table.md has
-// the command line.
+// entries in tools/lattice_table/classic_fixed.txt; each other entry is the
+// multiplier (2..p/2, prime to p) with the smallest mean square error of the
+// randomly shifted, tent-transformed rule on the tool's smooth product test
+// function. tools/lattice_table/classic_table.md has the command line.
 constexpr int kKorobovGenerators[kKorobovRuleCount * kKorobovColumns] = {
 #include "mvt/classic/korobov_generators.inc"
 };

@@ -72,6 +72,7 @@ TEST(KorobovTable, SearchedEntriesAreReproducedByTheTool) {
   ormid_tools::SearchOptions options;
   options.sizes.assign(kKorobovPrimes, kKorobovPrimes + kKorobovRuleCount);
   options.columns = 39;
+  options.gamma = 0.5;
   std::vector<ormid_tools::FixedEntry> fixed;
   std::string error;
   ASSERT_TRUE(ormid_tools::read_fixed_entries(
