@@ -14,7 +14,9 @@ namespace ormid::quad {
 void gauss_master(int n, double alf, double bet, int confl, double* x, double* w);
 
 // Refinement steps allowed per zero before the safeguarded Newton iteration
-// is abandoned for bisection. Converging zeros need at most about 90.
+// is abandoned for bisection. Zeros that converge have needed up to about
+// 300 (Laguerre, Jacobi and Hermite rules of up to 1000 points); those that
+// do not are almost always caught earlier as exact limit cycles.
 constexpr int kNewtonStepLimit = 1000;
 
 }  // namespace ormid::quad
