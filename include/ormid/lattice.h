@@ -15,6 +15,10 @@
  * 2 dimension (or, for mvkbrv_, the number of integrands) out of range,
  * value 0 and error 1; 3 correlation matrix not positive semidefinite,
  * value 0 and error 1.
+ * Degrees of freedom above 100000 are solved as the normal case (the t
+ * integrand costs O(nu) per point; there the t and normal probabilities
+ * differ by about 0.1/nu or less). A single interval given with its lower
+ * limit above its upper one (code 2) has probability 0.
  * The state (generator, integrand, driver, chi cache, ptblck_) is one per
  * library and per process; calls must not overlap.
  *

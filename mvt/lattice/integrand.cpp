@@ -77,9 +77,53 @@ int setup_integrand(IntegrandState& s, int n, int nu, const double* corr, const 
   return status;
 }
 
+namespace {
+
+// Rows are taken in groups of kGroup. When a group starts, its rows' sums
+// dl(i) + cov(i, 1) y(1) + ... + cov(i, ny) y(ny) over the ny variables
+// drawn so far are formed together (independent chains over contiguous
+// rows); within the group each newly drawn y(ny) is then added to the
+// group's later rows. Every row's sum thus takes its terms in the order
+// j = 1, 2, ... as in a plain row-by-row sum, with the same result.
+constexpr int kGroup = 4;
+
+void start_group(int first, int count, int ny, const double* dl, const double* cov, const double* y,
+                 double* sums) {
+  if (count == kGroup) {
+    const double* c0 = cov + packed(first, 1);
+    const double* c1 = cov + packed(first + 1, 1);
+    const double* c2 = cov + packed(first + 2, 1);
+    const double* c3 = cov + packed(first + 3, 1);
+    double s0 = dl[first - 1], s1 = dl[first], s2 = dl[first + 1], s3 = dl[first + 2];
+    for (int j = 0; j < ny; ++j) {
+      const double yj = y[j];
+      s0 = s0 + c0[j] * yj;
+      s1 = s1 + c1[j] * yj;
+      s2 = s2 + c2[j] * yj;
+      s3 = s3 + c3[j] * yj;
+    }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+    return;
+  }
+  for (int k = 0; k < count; ++k) {
+    const double* c = cov + packed(first + k, 1);
+    double sk = dl[first + k - 1];
+    for (int j = 0; j < ny; ++j) sk = sk + c[j] * y[j];
+    sums[k] = sk;
+  }
+}
+
+}  // namespace
+
 double sequential_conditioning(int rows, const double* x, double r, const double* dl,
                                const int* infi, const double* a, const double* b, const double* cov,
                                double* y, double* di, double* ei, int* ny_out) {
+  double sums[kGroup];
+  int group_first = 1;
+  int group_count = 0;
   double value = 1.0;
   int ny = 0;
   bool infa = false;
@@ -88,10 +132,12 @@ double sequential_conditioning(int rows, const double* x, double r, const double
   double bi = 0.0;
   *ny_out = 0;
   for (int i = 1; i <= rows; ++i) {
-    const double* row = cov + packed(i, 1);
-    double s = dl[i - 1];
-    const int last = i - 1 < ny ? i - 1 : ny;
-    for (int j = 0; j < last; ++j) s += row[j] * y[j];
+    if (i == group_first + group_count) {
+      group_first = i;
+      group_count = std::min(kGroup, rows - i + 1);
+      start_group(group_first, group_count, ny, dl, cov, y, sums);
+    }
+    const double s = sums[i - group_first];
     if (infi[i - 1] != 0) {
       const double t = r * a[i - 1] - s;
       ai = infa ? std::max(ai, t) : t;
@@ -110,7 +156,12 @@ double sequential_conditioning(int rows, const double* x, double r, const double
       }
       value = value * (*ei - *di);
       ++ny;
-      if (i < rows) y[ny - 1] = normal_quantile(*di + x[ny - 1] * (*ei - *di));
+      if (i < rows) {
+        const double z = normal_quantile(*di + x[ny - 1] * (*ei - *di));
+        y[ny - 1] = z;
+        for (int l = i + 1; l < group_first + group_count; ++l)
+          sums[l - group_first] = sums[l - group_first] + cov[packed(l, ny)] * z;
+      }
       infa = false;
       infb = false;
     }
