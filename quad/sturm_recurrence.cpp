@@ -118,30 +118,36 @@ inline void pair_step(const StepCoefficients& c, bool confluent, PairState& v) {
     v.p = p_next / (c.dk * v.one_plus_t);
   }
   // A mask element is -1 where the sign changed.
-  v.count -= (v.p < zero) != was_negative;
+  v.count -= (v.p < zero) ^ was_negative;
 }
 
-// True when an element of either pair has left [2^-512, 2^512].
+// True when an element of either pair may have left [2^-512, 2^512]; a
+// cheap test that never misses (keep_in_range then decides exactly):
+// |p| + |q| exceeds 2^512 whenever the larger does, and is below 2^-511
+// whenever the larger is below 2^-512. Magnitudes by clearing sign bits.
 inline bool needs_rescaling(const PairState& a, const PairState& b) {
+  const PairMask magnitude_bits = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
   const Pair above = {kRescaleAbove, kRescaleAbove};
-  const Pair below = {kRescaleBelow, kRescaleBelow};
-  const Pair zero = {0.0, 0.0};
-  const Pair pa = a.p < zero ? -a.p : a.p;
-  const Pair qa = a.q < zero ? -a.q : a.q;
-  const Pair pb = b.p < zero ? -b.p : b.p;
-  const Pair qb = b.q < zero ? -b.q : b.q;
-  const PairMask out = (pa > above) | (qa > above) | (pb > above) | (qb > above) |
-                       (pa < below) | (qa < below) | (pb < below) | (qb < below);
+  const Pair below = {2.0 * kRescaleBelow, 2.0 * kRescaleBelow};
+  const Pair sum_a = (Pair)((PairMask)a.p & magnitude_bits) + (Pair)((PairMask)a.q & magnitude_bits);
+  const Pair sum_b = (Pair)((PairMask)b.p & magnitude_bits) + (Pair)((PairMask)b.q & magnitude_bits);
+  const PairMask out = (sum_a > above) | (sum_b > above) | (sum_a < below) | (sum_b < below);
   return (out[0] | out[1]) != 0;
 }
 
-inline void rescale_pair(PairState& v, int64_t* scale) {
+// Kept out of the loop so that the pairs stay in registers there.
+__attribute__((noinline)) void rescale_pairs(PairState& a, PairState& b, int64_t* scale) {
   for (int l = 0; l < 2; ++l) {
-    RecurrenceValue e{0, v.p[l], v.q[l], scale[l]};
+    RecurrenceValue e{0, a.p[l], a.q[l], scale[l]};
     keep_in_range(e);
-    v.p[l] = e.p;
-    v.q[l] = e.q;
+    a.p[l] = e.p;
+    a.q[l] = e.q;
     scale[l] = e.scale;
+    RecurrenceValue f{0, b.p[l], b.q[l], scale[l + 2]};
+    keep_in_range(f);
+    b.p[l] = f.p;
+    b.q[l] = f.q;
+    scale[l + 2] = f.scale;
   }
 }
 
@@ -158,10 +164,7 @@ void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
     const StepCoefficients c = coefficients(k, rule.alf, rule.bet);
     pair_step(c, confluent, a);
     pair_step(c, confluent, b);
-    if (needs_rescaling(a, b)) {
-      rescale_pair(a, scale);
-      rescale_pair(b, scale + 2);
-    }
+    if (needs_rescaling(a, b)) rescale_pairs(a, b, scale);
   }
   for (int l = 0; l < 2; ++l) {
     out[l] = RecurrenceValue{static_cast<int>(a.count[l]), a.p[l], a.q[l], scale[l]};
