@@ -1,0 +1,137 @@
+// ormid bvn: bivariate normal or t rectangle probabilities through dllmvbvt.
+#include <cmath>
+#include <cstdio>
+
+#include "cli/bad_input.h"
+#include "cli/commands.h"
+#include "cli/libraries.h"
+#include "cli/multivariate.h"
+#include "cli/numbers.h"
+#include "cli/rows.h"
+
+namespace ormid_cli {
+
+namespace {
+
+using BivariateBatch = int (*)(double*, double*, double*, double*, double*, double*, double*,
+                               double*, double*, double*);
+
+void print_help() {
+  std::printf(
+      "usage: ormid bvn --lower L1,L2 --upper U1,U2 --corr R [options]\n"
+      "       ormid bvn [options] [FILE|-]\n"
+      "Bivariate normal (or, with --nu, Student t) rectangle probabilities\n"
+      "P(L1 <= X1 <= U1, L2 <= X2 <= U2) with correlation R. Without --lower and\n"
+      "--upper, rows come from FILE or standard input, one per line:\n"
+      "L1,L2,U1,U2,R or L1,L2,U1,U2,R,C1,C2 with infinity codes C1, C2 (without\n"
+      "codes, infinite limits imply them). Output: CSV (row,value) or JSON.\n"
+      "  --lower L1,L2       lower limits (one problem)\n"
+      "  --upper U1,U2       upper limits\n"
+      "  --corr R            correlation, in [-1, 1]\n"
+      "  --infin C1,C2       infinity codes (default: implied by infinite limits)\n"
+      "  --nu NU             degrees of freedom, a whole number (default 0: normal)\n"
+      "  --library L         mvt (default) or mvt2\n"
+      "  --json              JSON output\n"
+      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n");
+}
+
+struct BivariateRows {
+  std::vector<double> lower1, upper1, lower2, upper2, infi1, infi2, corr;
+  void add(double l1, double l2, double u1, double u2, double r, double c1, double c2) {
+    lower1.push_back(l1);
+    lower2.push_back(l2);
+    upper1.push_back(u1);
+    upper2.push_back(u2);
+    corr.push_back(r);
+    infi1.push_back(c1);
+    infi2.push_back(c2);
+  }
+};
+
+double checked_correlation(double r, const std::string& what) {
+  if (!(std::fabs(r) <= 1)) bad_input(what + ": correlation " + format_number(r) + " is outside [-1, 1]");
+  return r;
+}
+
+}  // namespace
+
+int run_bvn(const Words& words) {
+  Options options(words, {{"--lower", nullptr, true},  {"--upper", nullptr, true},
+                          {"--corr", nullptr, true},   {"--infin", nullptr, true},
+                          {"--nu", nullptr, true},     {"--library", nullptr, true},
+                          {"--json", nullptr, false},  {"--help", "-h", false}});
+  if (options.has("--help")) {
+    print_help();
+    return 0;
+  }
+  std::string library = options.get("--library", "mvt");
+  if (library != "mvt" && library != "mvt2")
+    bad_input("unknown library '" + library + "' for bvn (mvt, mvt2)");
+  double nu = static_cast<double>(parse_whole(options.get("--nu", "0"), "--nu", 0, 2147483647));
+
+  BivariateRows rows;
+  bool single = options.has("--lower") || options.has("--upper");
+  if (single) {
+    if (!options.positionals().empty())
+      bad_input("give either --lower/--upper or an input file, not both");
+    std::vector<double> lower = parse_number_list(options.get("--lower"), "--lower");
+    std::vector<double> upper = parse_number_list(options.get("--upper"), "--upper");
+    if (lower.size() != 2) bad_input("--lower needs 2 limits, got " + std::to_string(lower.size()));
+    if (upper.size() != 2) bad_input("--upper needs 2 limits, got " + std::to_string(upper.size()));
+    if (!options.has("--corr")) bad_input("--corr (the correlation) is required");
+    double r = checked_correlation(parse_number(options.get("--corr"), "--corr"), "--corr");
+    double c1 = implied_code(lower[0], upper[0]), c2 = implied_code(lower[1], upper[1]);
+    if (options.has("--infin")) {
+      std::vector<std::string> fields = split_fields(options.get("--infin"));
+      if (fields.size() != 2) bad_input("--infin needs 2 codes, got " + std::to_string(fields.size()));
+      c1 = parse_code(fields[0], "--infin");
+      c2 = parse_code(fields[1], "--infin");
+    }
+    rows.add(lower[0], lower[1], upper[0], upper[1], r, c1, c2);
+  } else {
+    if (options.has("--corr") || options.has("--infin"))
+      bad_input("--corr and --infin belong to a problem given with --lower and --upper");
+    if (options.positionals().size() > 1)
+      bad_input("unexpected argument '" + options.positionals()[1] + "'");
+    for (const TextRow& row :
+         read_rows(options.positionals().empty() ? std::string() : options.positionals()[0])) {
+      std::string where = row_place(row);
+      size_t count = row.fields.size();
+      if (count != 5 && count != 7)
+        bad_input(where + std::to_string(count) + " fields; a row needs L1,L2,U1,U2,R or L1,L2,U1,U2,R,C1,C2");
+      double v[5];
+      const char* names[5] = {"L1", "L2", "U1", "U2", "R"};
+      for (int k = 0; k < 5; ++k) v[k] = parse_number(row.fields[k], where + names[k]);
+      checked_correlation(v[4], where + "R");
+      double c1 = count == 7 ? parse_code(row.fields[5], where + "C1") : implied_code(v[0], v[2]);
+      double c2 = count == 7 ? parse_code(row.fields[6], where + "C2") : implied_code(v[1], v[3]);
+      rows.add(v[0], v[1], v[2], v[3], v[4], c1, c2);
+    }
+  }
+
+  const char* file = library == "mvt" ? kMvtFile : kMvt2File;
+  auto dllmvbvt = load_library(file).function<BivariateBatch>("dllmvbvt");
+  int total = static_cast<int>(rows.corr.size());
+  std::vector<double> value(static_cast<size_t>(total) + 1);
+  if (total > 0) {
+    double nrow = total;
+    dllmvbvt(&nrow, &nu, rows.lower1.data(), rows.upper1.data(), rows.lower2.data(),
+             rows.upper2.data(), rows.infi1.data(), rows.infi2.data(), rows.corr.data(),
+             value.data());
+  }
+  if (options.has("--json")) {
+    std::printf("[");
+    for (int i = 0; i < total; ++i)
+      std::printf("%s\n  {\"row\": %d, \"value\": %s}", i == 0 ? "" : ",", i + 1,
+                  format_json_number(value[i]).c_str());
+    std::printf("%s]\n", total == 0 ? "" : "\n");
+  } else if (single) {
+    std::printf("%s\n", format_number(value[0]).c_str());
+  } else {
+    std::printf("row,value\n");
+    for (int i = 0; i < total; ++i) std::printf("%d,%s\n", i + 1, format_number(value[i]).c_str());
+  }
+  return 0;
+}
+
+}  // namespace ormid_cli

@@ -1,0 +1,78 @@
+// What the multivariate subcommands share: the integration methods and the
+// library export that answers each, the correlation matrix, limits with
+// their infinity codes, and one call of a batch function.
+#ifndef ORMID_CLI_MULTIVARIATE_H
+#define ORMID_CLI_MULTIVARIATE_H
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+
+namespace ormid_cli {
+
+struct Method {
+  const char* name;
+  const char* mvt_export;   // name in libormid-mvt
+  const char* mvt1_export;  // name in libormid-mvt1, nullptr when absent
+  const char* mvt2_export;  // name in libormid-mvt2, nullptr when absent
+  bool lattice;             // takes non-centralities and the normal case
+};
+
+// The method called `name` (lattice, crude, korobov, subregion, spherical).
+const Method& find_method(const std::string& name);
+
+// The batch function of `method` in the library named by --library (mvt,
+// mvt1 or mvt2), loaded.
+struct BatchFunction {
+  const Method* method;
+  void* address;
+};
+BatchFunction find_batch_function(const Method& method, const std::string& library);
+
+// The infinity code that the limits imply: -1 both infinite, 0 only the
+// upper limit finite, 1 only the lower limit finite, 2 both finite.
+double implied_code(double lower, double upper);
+
+// Packed strictly-lower correlations of an n-variable problem from
+// n(n-1)/2 packed values or an n by n matrix (symmetric, unit diagonal),
+// row by row; absent: independent variables. Entries must lie in [-1, 1].
+std::vector<double> packed_correlations(const std::string& text, int n);
+
+// Shared settings of a multivariate call.
+struct Settings {
+  int n = 0;
+  double nu = 0;
+  std::vector<double> corr;
+  std::vector<double> delta;
+  double maxpts = 0;
+  double abseps = 0;
+  double releps = 0;
+};
+
+// Reads --nu, --delta, --maxpts, --abseps, --releps for `method`; `n` and
+// `corr` must be set already. `nu_required`: a Student t problem.
+void read_settings(const Options& options, const Method& method, bool nu_required,
+                   Settings& settings);
+
+struct Result {
+  double value;
+  double error;
+  double status;
+};
+
+// Solves `rows` problems (lower, upper, codes row-major, n per row) with one
+// call of the batch function.
+void run_batch(const BatchFunction& function, const Settings& settings, int rows,
+               std::vector<double>& lower, std::vector<double>& upper,
+               std::vector<double>& codes, std::vector<Result>& results);
+
+// What a status code says.
+const char* status_meaning(double status);
+
+// The help text shared by mvn, mvt and batch.
+extern const char* const kSettingsHelp;
+
+}  // namespace ormid_cli
+
+#endif
