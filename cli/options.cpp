@@ -6,7 +6,7 @@
 
 namespace ormid_cli {
 
-Options::Options(const std::vector<std::string>& words, std::initializer_list<OptionSpec> specs) {
+Options::Options(const std::vector<std::string>& words, std::initializer_list<OptionDecl> declared) {
   bool options_ended = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -27,17 +27,17 @@ Options::Options(const std::vector<std::string>& words, std::initializer_list<Op
       inline_value = word.substr(equals + 1);
       has_inline_value = true;
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& candidate : specs) {
+    const OptionDecl* decl = nullptr;
+    for (const OptionDecl& candidate : declared) {
       if (name == candidate.name || (candidate.alias != nullptr && name == candidate.alias)) {
-        spec = &candidate;
+        decl = &candidate;
         break;
       }
     }
-    if (spec == nullptr) bad_input("unknown option " + name + " (see --help)");
-    std::string key = spec->name;
+    if (decl == nullptr) bad_input("unknown option " + name + " (see --help)");
+    std::string key = decl->name;
     if (values_.count(key) != 0) bad_input("option " + key + " is given twice");
-    if (!spec->takes_value) {
+    if (!decl->takes_value) {
       if (has_inline_value) bad_input("option " + key + " takes no value");
       values_[key] = std::string();
       continue;

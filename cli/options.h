@@ -10,7 +10,7 @@
 
 namespace ormid_cli {
 
-struct OptionSpec {
+struct OptionDecl {
   const char* name;   // long name, with its dashes: "--lower"
   const char* alias;  // short name ("-n") or nullptr
   bool takes_value;
@@ -20,7 +20,7 @@ class Options {
  public:
   // Unknown options, a missing value and an option given twice are bad
   // input. "--" ends the options; "-" alone is a positional word (stdin).
-  Options(const std::vector<std::string>& words, std::initializer_list<OptionSpec> specs);
+  Options(const std::vector<std::string>& words, std::initializer_list<OptionDecl> declared);
 
   bool has(const std::string& name) const { return values_.count(name) != 0; }
   // The value of `name`, or `fallback` when it was not given.
