@@ -131,7 +131,7 @@ double mvtdns_(int* nu, double* x);
 /* Setup and integrand entries sharing the library's integrand state.
  *   selector  1: setup (arguments n, nu .. status); otherwise integrand
  *             (arguments n = integration dimension, x, nfun, fs)
- *   n         dimension (setup: 0..100, above: status 2)
+ *   n         dimension (setup: 0..100, outside: status 2)
  *   x         point of the unit cube
  *   nfun      ignored (one value)
  *   fs        out: the value in fs[0]
