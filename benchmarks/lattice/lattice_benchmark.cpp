@@ -4,10 +4,10 @@
 //
 // The distribution calls of the integrand are observed by linking with
 // --wrap for ormid::normal_cdf and ormid::normal_quantile: while recording
-// is on, the wrappers store every argument. Replaying the recorded calls
-// (through the unwrapped functions, as a dependent chain like the
-// integrand's) gives the time the integrand spends in them. The integrand's own timing includes the wrappers' not-taken
-// recording branch, so the reported ratio is, if anything, too high.
+// is on, the wrappers store every argument. Replaying the recorded calls as
+// a dependent chain like the integrand's, through the same wrappers (with
+// recording off), gives the time the integrand spends in them; both sides
+// carry the same wrapper cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "mvt/dist/univariate.h"
 #include "mvt/lattice/integrand.h"
 #include "mvt/lattice/lattice_integrator.h"
 
@@ -104,7 +105,7 @@ double replay(const Recording& r) {
   const size_t count = r.args.size();
   for (size_t k = 0; k < count; ++k) {
     const double arg = r.args[k] + (prev - prev);
-    prev = r.kinds[k] == 0 ? __real__ZN5ormid10normal_cdfEd(arg) : __real__ZN5ormid15normal_quantileEd(arg);
+    prev = r.kinds[k] == 0 ? ormid::normal_cdf(arg) : ormid::normal_quantile(arg);
     sum += prev;
   }
   return sum;
