@@ -63,7 +63,7 @@ int run_batch_command(const Words& words) {
   if (options.positionals().size() > 1)
     bad_input("unexpected argument '" + options.positionals()[1] + "'");
   if (!options.has("--dim")) bad_input("--dim (the dimension of every row) is required");
-  int n = static_cast<int>(parse_whole(options.get("--dim"), "--dim", 1, 100000));
+  int n = static_cast<int>(parse_whole(options.get("--dim"), "--dim", 1, kMaxDimension));
   const Method& method = find_method(options.get("--method", "lattice"));
   BatchFunction function = find_batch_function(method, options.get("--library", "mvt"));
   Settings settings;

@@ -30,6 +30,10 @@ struct BatchFunction {
 };
 BatchFunction find_batch_function(const Method& method, const std::string& library);
 
+// No method takes more variables; larger problems are refused before any
+// correlation storage is made for them.
+constexpr int kMaxDimension = 100;
+
 // The infinity code that the limits imply: -1 both infinite, 0 only the
 // upper limit finite, 1 only the lower limit finite, 2 both finite.
 double implied_code(double lower, double upper);

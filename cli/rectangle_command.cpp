@@ -51,9 +51,12 @@ int run_rectangle(const Words& words, bool student) {
   std::vector<double> lower = parse_number_list(options.get("--lower"), "--lower");
   std::vector<double> upper = parse_number_list(options.get("--upper"), "--upper");
   if (lower.empty()) bad_input("--lower: at least one limit is needed");
+  if (lower.size() > static_cast<size_t>(kMaxDimension))
+    bad_input("--lower: " + std::to_string(lower.size()) + " limits; no method takes more than " +
+              std::to_string(kMaxDimension) + " variables");
   int n = static_cast<int>(lower.size());
   if (options.has("--dim")) {
-    long long dim = parse_whole(options.get("--dim"), "--dim", 1, 100000);
+    long long dim = parse_whole(options.get("--dim"), "--dim", 1, kMaxDimension);
     if (dim != n)
       bad_input("--lower has " + std::to_string(n) + " limits for dimension " + std::to_string(dim));
   }

@@ -332,6 +332,8 @@ TEST(CliInput, MalformedInputGetsOneLineAndStatusTwo) {
     std::string input;
     std::string message;
   };
+  std::string many_limits = "0";
+  for (int i = 1; i < 101; ++i) many_limits += ",0";
   const Case cases[] = {
       {{"mvn", "--lower", "0,x", "--upper", "1,1"}, "", "'x' is not a number"},
       {{"mvn", "--lower", "0,1e999", "--upper", "1,1"}, "", "out of range"},
@@ -339,6 +341,7 @@ TEST(CliInput, MalformedInputGetsOneLineAndStatusTwo) {
       {{"mvn", "--lower", "0,,1", "--upper", "1,1,1"}, "", "a number is missing"},
       {{"mvn", "--lower", "0,0", "--upper", "1"}, "", "--upper has 1 limits, --lower 2"},
       {{"mvn", "-n", "3", "--lower", "0,0", "--upper", "1,1"}, "", "2 limits for dimension 3"},
+      {{"mvn", "--lower", many_limits, "--upper", many_limits}, "", "101 limits; no method takes more than 100"},
       {{"mvn", "--lower", "0,0", "--upper", "1,1", "--infin", "2"}, "", "--infin has 1 codes"},
       {{"mvn", "--lower", "0,0", "--upper", "1,1", "--infin", "2,5"}, "", "outside -1..2"},
       {{"mvn", "--lower", "0,0,0", "--upper", "1,1,1", "--corr", "0.1,0.2"}, "",
@@ -361,6 +364,7 @@ TEST(CliInput, MalformedInputGetsOneLineAndStatusTwo) {
       {{"mvt", "--nu", "0", "--lower", "0", "--upper", "1"}, "", "outside 1.."},
       {{"mvt", "--nu", "3", "--lower", "0", "--upper", "1", "--library", "mvt9"}, "", "unknown library"},
       {{"batch"}, "", "--dim (the dimension of every row) is required"},
+      {{"batch", "-n", "100000"}, "", "--dim: 100000 is outside 1..100"},
       {{"batch", "-n", "2"}, "0,0,1\n", "line 1: 3 fields"},
       {{"batch", "-n", "2"}, "0,0,1,1\n0,0,1,y\n", "line 2: upper limit 2: 'y' is not a number"},
       {{"batch", "-n", "2"}, "0,0,1,1,2,7\n", "line 1: code 2 (infinity code): 7 is outside -1..2"},
