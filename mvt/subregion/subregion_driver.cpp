@@ -16,14 +16,11 @@ double separation_integrand(void* context, int dim, const double* x) {
   return classic::evaluate_integrand(classic.integrand, classic.density, dim, x);
 }
 
-// Limit of the next continuation pass: half as much again as the last one,
-// within what is left of the budget, but never below two rule applications.
-// Counted in 64 bits so that growing limits and large budgets cannot wrap.
+}  // namespace
+
 int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t totcls) {
   return std::max(2 * rulcls, std::min(3 * maxcls / 2, maxevl - totcls));
 }
-
-}  // namespace
 
 void subregion_probability(SubregionState& state, classic::ClassicLibraryState& classic, int n,
                            int nu, const double* lower, const double* upper, const int* infi,

@@ -6,6 +6,8 @@
 #ifndef ORMID_MVT_SUBREGION_SUBREGION_DRIVER_H
 #define ORMID_MVT_SUBREGION_SUBREGION_DRIVER_H
 
+#include <stdint.h>
+
 #include "mvt/classic/library_state.h"
 #include "mvt/subregion/adaptive_integrator.h"
 
@@ -20,6 +22,13 @@ struct SubregionState {
   double work[kWorkLength];
   SubdivisionState subdivision;
 };
+
+// Limit of the next continuation pass after one with limit maxcls, when
+// totcls of the budget maxevl are spent: half as much again, within what is
+// left of the budget, but never below two rule applications. Counts are 64
+// bits wide (in the passes too) so that limits and totals near the 32-bit
+// budget limit cannot wrap.
+int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t totcls);
 
 // sadmvt_: P(lower <= X <= upper) for X central multivariate t with nu
 // degrees of freedom and packed correlations corr, n in 1..20.

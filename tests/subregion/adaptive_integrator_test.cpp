@@ -192,6 +192,9 @@ TEST(Adapt, EvaluationCountsIncludeTheRefusedStepsAxisChoice) {
     EXPECT_EQ(r.spent, 2 * axis + rulcls) << dim;
     EXPECT_EQ(f.calls, r.spent) << dim;
     EXPECT_EQ(work[7999], 1.0) << dim;
+    if (dim == 1) {
+      EXPECT_EQ(r.spent, 9);  // the fresh start in dimension 1
+    }
     for (int64_t limit : {int64_t{3} * rulcls, int64_t{10} * rulcls + 7, int64_t{50} * rulcls}) {
       f.calls = 0;
       const Outcome s = run(dim, 0, limit, f, 0, 0, work, state);

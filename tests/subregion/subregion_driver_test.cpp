@@ -226,6 +226,18 @@ TEST(SubregionMethod, EveryCallEndsAndEndingCallsKeepTheirResults) {
   EXPECT_GE(stuck, 6);  // the fault is real for the larger budgets
 }
 
+TEST(SubregionMethod, PassLimitsGrowByHalfWithinTheBudget) {
+  using ormid::subregion::next_pass_limit;
+  EXPECT_EQ(next_pass_limit(90, 9, 100000, 90), 135);
+  EXPECT_EQ(next_pass_limit(135, 9, 300, 225), 75);  // what is left
+  EXPECT_EQ(next_pass_limit(135, 9, 230, 225), 18);  // at least two rule applications
+  EXPECT_EQ(next_pass_limit(135, 9, 100, 225), 18);  // even past the budget
+  // Near the 32-bit budget limit nothing wraps.
+  const int64_t big = 2147483647;
+  EXPECT_EQ(next_pass_limit(1200000000, 9, big, 0), 1800000000);
+  EXPECT_EQ(next_pass_limit(1500000000, 9, big, 100), big - 100);
+}
+
 TEST(SubregionMethod, LargeBudgetsDoNotOverflowThePassLimits) {
   // Loose enough to end on the tolerance, with a budget near the 32-bit limit.
   const Result r = solve(uniform_problem(4, 3, -1, 1, 2, 0.4), 2147483647, 1e-5, 0);
