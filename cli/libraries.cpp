@@ -58,7 +58,10 @@ std::vector<std::string> library_search_path() {
   std::vector<std::string> folders;
   std::string own = executable_folder();
   if (!own.empty()) {
-    if (own == ORMID_CLI_BUILD_DIR) {
+    // /proc/self/exe has its links resolved; resolve the build folder alike.
+    char build[PATH_MAX];
+    bool in_build_tree = realpath(ORMID_CLI_BUILD_DIR, build) != nullptr && own == build;
+    if (in_build_tree) {
       for (const std::string& folder : split_folders(ORMID_CLI_BUILD_LIB_DIRS))
         folders.push_back(folder);
     } else {
