@@ -13,11 +13,12 @@
  * Status: 0 tolerance met; 1 budget spent first, or the estimate or its
  * error estimate is not a number (such a result never counts as met);
  * 2 dimension (or, for mvkbrv_, the number of integrands) out of range,
- * value 0 and error 1; 3 correlation matrix not positive semidefinite,
- * value 0 and error 1.
- * Degrees of freedom above 100000 are solved as the normal case (the t
- * integrand costs O(nu) per point; there the t and normal probabilities
- * differ by about 0.1/nu or less). A single interval given with its lower
+ * or (mvtdst_) degrees of freedom above 100000, value 0 and error 1;
+ * 3 correlation matrix not positive semidefinite, value 0 and error 1.
+ * Degrees of freedom above 100000 are refused like the classic methods
+ * refuse them: the t integrand costs O(nu) per point, and no tolerance a
+ * host can ask for tells such a t from the normal case (nu = 0), which the
+ * host can request directly. A single interval given with its lower
  * limit above its upper one (code 2) has probability 0.
  * The state (generator, integrand, driver, chi cache, ptblck_) is one per
  * library and per process; calls must not overlap.

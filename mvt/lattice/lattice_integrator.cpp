@@ -7,18 +7,12 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
                          int* status, int* evaluations) {
   *evaluations = 0;
-  if (n > kMaxVariables || n < 1) {
+  if (n > kMaxVariables || n < 1 || nu > kLargestDegreesOfFreedom) {
     *status = 2;
     *value = 0.0;
     *errest = 1.0;
     return;
   }
-  // The t integrand costs O(nu) per point (the chi quantile's series); far
-  // beyond the largest degrees of freedom that make a difference at double
-  // precision tolerances that would be a hang, so such problems are solved
-  // as the normal limit (the t and normal probabilities differ by about
-  // 0.1/nu or less there).
-  if (nu > kLargestDegreesOfFreedom) nu = 0;
   int nd = 0;
   *status = setup_integrand(s.integrand, n, nu, corr, lower, upper, dl, infi, &nd, value, errest);
   if (*status == 0 && nd > 0) {

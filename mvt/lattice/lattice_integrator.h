@@ -10,7 +10,10 @@
 
 namespace ormid::lattice {
 
-// Degrees of freedom above this are solved as the normal case.
+// Degrees of freedom above this are out of range (the same bound as the
+// classic methods): the t integrand costs O(nu) per point, so a host value
+// near 2^31 would run for hours, and no tolerance a host can ask for tells
+// such a t from the normal limit.
 constexpr int kLargestDegreesOfFreedom = 100000;
 
 // Everything the integrator keeps between calls; each library holds one.
@@ -22,12 +25,11 @@ struct LatticeLibraryState {
 };
 
 // P(lower <= (X + dl)/s <= upper) for X normal with the packed unit-diagonal
-// correlations corr, s = 1 for nu < 1 (or nu > kLargestDegreesOfFreedom)
-// and sqrt(chi^2_nu / nu) otherwise.
+// correlations corr, s = 1 for nu < 1 and sqrt(chi^2_nu / nu) otherwise.
 // Outputs errest, value, status (0 tolerance met; 1 budget spent, or the
-// estimate or its error is not a number; 2 n outside 1..100; 3 correlation
-// matrix not positive semidefinite) and evaluations (0 unless the lattice
-// rule ran).
+// estimate or its error is not a number; 2 n outside 1..100 or nu above
+// kLargestDegreesOfFreedom, value 0 and error 1; 3 correlation matrix not
+// positive semidefinite) and evaluations (0 unless the lattice rule ran).
 void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lower,
                          const double* upper, const int* infi, const double* corr, const double* dl,
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
