@@ -15,9 +15,11 @@ constexpr double kNoMeaning = __builtin_nan("");
 
 double t_cdf(int nu, double t) {
   if (nu < 1) return kNoMeaning;
-  // The closed forms below give inf/inf at an infinite point; the
-  // distribution function there is exactly 0 or 1.
-  if (isinf(t)) return t > 0 ? 1.0 : 0.0;
+  // Where t*t overflows (|t| beyond 1.3e154, infinities included) the
+  // closed forms below give inf/inf, or 0.5 for even nu; the distribution
+  // function there is 0 or 1 to double precision, which is also what the
+  // odd-nu forms give for a finite such t.
+  if (isinf(t * t)) return t > 0 ? 1.0 : 0.0;
   if (nu == 1) return ((atan(t) * 2) / kPi + 1) / 2;
   if (nu == 2) return (t / sqrt(t * t + 2) + 1) / 2;
   const double tt = t * t;

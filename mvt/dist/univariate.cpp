@@ -88,6 +88,11 @@ double normal_quantile(double p) {
 
 double student_cdf(int nu, double t) {
   if (nu < 1) return normal_cdf(t);
+  // Beyond |t| = 1.3e154, t*t overflows: the closed forms would give 0.5
+  // for even nu (t/sqrt(inf) = 0) and not-a-number at an infinite t. The
+  // distribution function there is 0 or 1 to double precision, which is
+  // also what the odd-nu forms give for a finite such t.
+  if (isinf(t * t)) return t > 0 ? 1.0 : 0.0;
   if (nu == 1) return ((atan(t) * 2) / kPi + 1) / 2;
   if (nu == 2) return (t / sqrt(t * t + 2) + 1) / 2;
   const double tt = t * t;

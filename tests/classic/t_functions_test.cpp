@@ -34,10 +34,14 @@ TEST(TCdf, EdgeValues) {
   EXPECT_EQ(t_cdf(1, 1.0), 0.75);
   EXPECT_DOUBLE_EQ(t_cdf(2, 1.0), (1 + 1 / sqrt(3.0)) / 2);
   EXPECT_NEAR(t_cdf(3, -40.0), 1.72e-05, 0.01e-05);
-  // Infinite points are the limits of the distribution function.
+  // Infinite points, and points whose square overflows, are the limits of
+  // the distribution function (even nu used to give 0.5 beyond 1.3e154).
   for (int nu : {1, 2, 3, 4, 25}) {
-    EXPECT_EQ(t_cdf(nu, -INFINITY), 0.0) << nu;
-    EXPECT_EQ(t_cdf(nu, INFINITY), 1.0) << nu;
+    for (double t : {1e155, 1e308, static_cast<double>(INFINITY)}) {
+      EXPECT_EQ(t_cdf(nu, -t), 0.0) << nu << " " << t;
+      EXPECT_EQ(t_cdf(nu, t), 1.0) << nu << " " << t;
+    }
+    EXPECT_NEAR(t_cdf(nu, 1e150), 1.0, 1e-15) << nu;
   }
   // Far in the lower tail rounding is clipped at 0, never negative.
   EXPECT_GE(t_cdf(6, -1e8), 0.0);

@@ -70,6 +70,16 @@ TEST(StudentCdf, ClosedFormsAndNormalBranch) {
   EXPECT_GE(student_cdf(7, -1e10), 0.0);
 }
 
+TEST(StudentCdf, PointsWhoseSquareOverflowsAreInTheTails) {
+  for (int nu : {1, 2, 3, 4, 7, 10}) {
+    for (double t : {1e155, 1e300, static_cast<double>(INFINITY)}) {
+      EXPECT_EQ(student_cdf(nu, t), 1.0) << nu << " " << t;
+      EXPECT_EQ(student_cdf(nu, -t), 0.0) << nu << " " << t;
+    }
+    EXPECT_NEAR(student_cdf(nu, 1e150), 1.0, 1e-15) << nu;
+  }
+}
+
 TEST(StudentCdf, AgreesWithIncompleteBeta) {
   std::mt19937_64 rng(2024);
   std::uniform_real_distribution<double> point(-12, 12);
