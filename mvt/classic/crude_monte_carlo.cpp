@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "mvt/classic/method_domain.h"
+#include "mvt/classic/method_start.h"
 #include "mvt/classic/separation_integrand.h"
 
 namespace ormid::classic {
@@ -20,24 +20,14 @@ int next_crude_batch(int mpt, double errest, double eps, long long remaining) {
 void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lower,
                        const double* upper, const int* infi, const double* corr, int maxevl,
                        double epsabs, double epsrel, double* errest, double* value, int* status) {
-  if (!classic_problem_in_range(n, nu, kMaxClassicDimension)) {
-    set_out_of_range(errest, value, status);
-    return;
-  }
-  int infis = 0;
-  double d = 0;
-  double e = 0;
-  *status = static_cast<int>(
-      setup_integrand(s.integrand, n, nu, corr, lower, upper, infi, &infis, &d, &e));
-  const int m = n - infis;
-  if (solve_trivial_problem(m, d, e, errest, value)) return;
-
+  const int dim = start_separation_method(s, n, nu, lower, upper, infi, corr, errest, value, status);
+  if (dim == 0) return;
   auto integrand = [&s](int dim, const double* x) {
     return evaluate_integrand(s.integrand, s.density, dim, x);
   };
   CrudeCombination comb;
   int mpt = 10 * n * n + 25;
-  crude_batch(s.uniform, comb, m - 1, mpt, integrand, errest, value, 0);
+  crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 0);
   // Counted in 64 bits: the last batch may take the count up to 9 past the
   // budget, and the budget may be any 32-bit value.
   long long ivls = mpt;
@@ -48,7 +38,7 @@ void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lowe
     if (relative > eps) eps = relative;
     if (!(*errest > eps && ivls < maxevl)) break;
     mpt = next_crude_batch(mpt, *errest, eps, maxevl - ivls);
-    crude_batch(s.uniform, comb, m - 1, mpt, integrand, errest, value, 1);
+    crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 1);
     ivls += mpt;
   }
   if (*errest > eps && ivls >= maxevl) *status = 1;

@@ -1,6 +1,6 @@
 #include "mvt/classic/korobov_lattice.h"
 
-#include "mvt/classic/method_domain.h"
+#include "mvt/classic/method_start.h"
 #include "mvt/classic/separation_integrand.h"
 
 namespace ormid::classic {
@@ -9,21 +9,12 @@ void korobov_method(ClassicLibraryState& s, KorobovProgress& progress, int n, in
                     const double* lower, const double* upper, const int* infi, const double* corr,
                     int maxevl, double epsabs, double epsrel, double* errest, double* value,
                     int* status) {
-  if (!classic_problem_in_range(n, nu, kMaxClassicDimension)) {
-    set_out_of_range(errest, value, status);
-    return;
-  }
-  int infis = 0;
-  double d = 0;
-  double e = 0;
-  *status = static_cast<int>(
-      setup_integrand(s.integrand, n, nu, corr, lower, upper, infi, &infis, &d, &e));
-  const int m = n - infis;
-  if (solve_trivial_problem(m, d, e, errest, value)) return;
+  const int dim = start_separation_method(s, n, nu, lower, upper, infi, corr, errest, value, status);
+  if (dim == 0) return;
   auto integrand = [&s](int dim, const double* x) {
     return evaluate_integrand(s.integrand, s.density, dim, x);
   };
-  korobov_lattice(s.uniform, progress, m - 1, 0, maxevl, integrand, epsabs, epsrel, errest, value,
+  korobov_lattice(s.uniform, progress, dim, 0, maxevl, integrand, epsabs, epsrel, errest, value,
                   status);
 }
 

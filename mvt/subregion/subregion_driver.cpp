@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "mvt/classic/method_domain.h"
+#include "mvt/classic/method_start.h"
 #include "mvt/classic/separation_integrand.h"
 
 namespace ormid::subregion {
@@ -26,18 +27,9 @@ void subregion_probability(SubregionState& state, classic::ClassicLibraryState& 
                            int nu, const double* lower, const double* upper, const int* infi,
                            const double* corr, int maxevl, double epsabs, double epsrel,
                            double* errest, double* value, int* status) {
-  if (!classic::classic_problem_in_range(n, nu, classic::kMaxClassicDimension)) {
-    classic::set_out_of_range(errest, value, status);
-    return;
-  }
-  int infis = 0;
-  double d = 0;
-  double e = 0;
-  *status = static_cast<int>(classic::setup_integrand(classic.integrand, n, nu, corr, lower,
-                                                      upper, infi, &infis, &d, &e));
-  const int m = n - infis;
-  if (classic::solve_trivial_problem(m, d, e, errest, value)) return;
-  const int dim = m - 1;
+  const int dim = classic::start_separation_method(classic, n, nu, lower, upper, infi, corr,
+                                                   errest, value, status);
+  if (dim == 0) return;
 
   const Integrand f{&separation_integrand, &classic};
   double* work = state.work;
