@@ -3,6 +3,7 @@
 
 #include "common/export.h"
 #include "common/host_value.h"
+#include "ormid/batch.h"
 #include "mvt/dist/bivariate.h"
 
 extern "C" ORMID_EXPORT int dllmvbvt(double* nrow, double* nu, double* lower1, double* upper1,

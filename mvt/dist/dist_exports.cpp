@@ -1,6 +1,7 @@
 // Exported univariate and bivariate functions: every argument by address,
 // results returned as doubles.
 #include "common/export.h"
+#include "ormid/distributions.h"
 #include "mvt/dist/bivariate.h"
 #include "mvt/dist/univariate.h"
 
