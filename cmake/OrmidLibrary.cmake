@@ -41,9 +41,12 @@ function(ormid_shared_library target)
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${ARG_MAP}
     -Wl,-Bsymbolic
-    -Wl,--no-undefined
-    -Wl,--as-needed
-    -static-libgcc)
+    -Wl,--as-needed)
+  # A checked build leaves the sanitizer runtime's symbols to the program
+  # that loads the library (clang links that runtime only into programs).
+  if(NOT ORMID_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined -static-libgcc)
+  endif()
   if(NOT ARG_NO_LIBM)
     target_link_libraries(${target} PRIVATE m)
   endif()

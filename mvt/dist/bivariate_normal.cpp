@@ -105,9 +105,8 @@ double high(const Node* rule, int nodes, double h, double k, double r) {
   return bvn;
 }
 
-}  // namespace
-
-double bvn_upper_orthant(double h, double k, double r) {
+// The orthant probability as the formulas give it.
+double orthant(double h, double k, double r) {
   const double ar = fabs(r);
   const Node* rule = kRule20;
   int nodes = 10;
@@ -120,6 +119,29 @@ double bvn_upper_orthant(double h, double k, double r) {
   }
   if (ar < kHighCorrelation) return moderate(rule, nodes, h, k, r);
   return high(rule, nodes, h, k, r);
+}
+
+// Beyond 40 in magnitude a limit is infinite to double precision (the
+// normal tail is below 1e-300 from 37 on), but there the products of the
+// limits in the formulas can overflow and meet a zero factor (0 * inf when
+// r = 0, exp(+huge) * 0 at high negative correlation, inf - inf at infinite
+// limits), giving not-a-number for a well-defined probability.
+double bounded_limit(double v) {
+  constexpr double kFar = 40;
+  if (v > kFar) return kFar;
+  if (v < -kFar) return -kFar;
+  return v;
+}
+
+}  // namespace
+
+// Every result the formulas give stays as it is; only a not-a-number from
+// inputs that are numbers is recomputed with the limits bounded, which
+// gives the limit probability.
+double bvn_upper_orthant(double h, double k, double r) {
+  const double p = orthant(h, k, r);
+  if (p == p || h != h || k != k || r != r) return p;
+  return orthant(bounded_limit(h), bounded_limit(k), r);
 }
 
 double bvn_rectangle(const double lower[2], const double upper[2], const int codes[2], double r) {

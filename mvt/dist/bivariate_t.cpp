@@ -15,11 +15,13 @@ double sign_transfer(double a, double b) {
   return b >= 0 ? x : -x;
 }
 
+namespace {
+
 // Exact finite series for integer nu. The two ratios xnhk and xnkh lie in
 // [0, 1]; where |r| = 1 and h = r*k their formula is 0/0 and both are taken
 // as 0, which gives the univariate t probability of h for r = 1 and 0 for
 // r = -1 at every nu.
-double bvt_lower_orthant(int nu, double h, double k, double r) {
+double lower_orthant(int nu, double h, double k, double r) {
   const double snu = sqrt(static_cast<double>(nu));
   const double ors = 1 - r * r;
   const double hrk = h - r * k;
@@ -78,6 +80,26 @@ double bvt_lower_orthant(int nu, double h, double k, double r) {
     }
   }
   return bvt;
+}
+
+// Beyond 1e50 in magnitude the t probability moves by less than 1e-50, but
+// an infinite limit (or one whose square overflows) makes the ratios inf/inf
+// and the result not-a-number.
+double bounded_t_limit(double v) {
+  constexpr double kFar = 1e50;
+  if (v > kFar) return kFar;
+  if (v < -kFar) return -kFar;
+  return v;
+}
+
+}  // namespace
+
+// Every result of the series stays as it is; only a not-a-number from
+// inputs that are numbers is recomputed with the limits bounded.
+double bvt_lower_orthant(int nu, double h, double k, double r) {
+  const double p = lower_orthant(nu, h, k, r);
+  if (p == p || h != h || k != k || r != r) return p;
+  return lower_orthant(nu, bounded_t_limit(h), bounded_t_limit(k), r);
 }
 
 }  // namespace ormid

@@ -1,0 +1,101 @@
+// Univariate functions of the multivariate libraries: normal and t
+// distribution functions and quantiles, the t density and its reciprocal,
+// the radial distribution function and the chi quantile.
+#include <math.h>
+
+#include "fuzz/distribution_routines.h"
+#include "fuzz/fuzz_input.h"
+#include "ormid/classic.h"
+#include "ormid/lattice.h"
+#include "ormid/spherical.h"
+
+using ormid_fuzz::Input;
+using ormid_fuzz::is_nan;
+using ormid_fuzz::require;
+
+namespace {
+
+// The t series run once per call over about nu/2 terms; larger degrees of
+// freedom only make a call slower, so the harness folds them into a range
+// that keeps each input fast.
+int degrees_of_freedom(double v) {
+  const int nu = ormid_fuzz::as_int(v);
+  if (nu > 100000) return 100000 + nu % 1000;
+  return nu;
+}
+
+bool in_unit(double p) { return p >= 0 && p <= 1; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  while (!in.empty()) {
+    const uint8_t which = in.byte() % 10;
+    double a = in.value();
+    double b = in.value();
+    int nu = degrees_of_freedom(in.value());
+    switch (which) {
+      case 0: {
+        const double p = mvphi_(&a);
+        if (!is_nan(a)) require(in_unit(p), "mvphi_ outside [0, 1]", a, p);
+        break;
+      }
+      case 1: {
+        const double z = mvphnv_(&a);
+        if (!is_nan(a)) require(!is_nan(z) && fabs(z) <= 40, "mvphnv_ not a finite quantile", a, z);
+        break;
+      }
+      case 2: {
+        const double p = mvstdt_(&nu, &a);
+        if (!is_nan(a)) require(in_unit(p), "mvstdt_ outside [0, 1]", a, p);
+        break;
+      }
+      case 3: {
+        const double s = d_sign(&a, &b);
+        if (!is_nan(a)) require(fabs(s) == fabs(a), "d_sign changed the magnitude", a, s);
+        break;
+      }
+      case 4: {
+        const double z = phinv_(&a);
+        if (!is_nan(a)) require(!is_nan(z), "phinv_ not a number", a, z);
+        break;
+      }
+      case 5: {
+        if (nu < 1) nu = 1 - nu % 7;  // outside the domain the results have no meaning
+        const double t = stdinv_(&nu, &a);
+        if (!is_nan(a)) require(!is_nan(t), "stdinv_ not a number", a, t);
+        break;
+      }
+      case 6: {
+        const double r = stdjac_(&nu, &a);
+        if (nu >= 1 && !is_nan(a)) require(!(r < 0), "stdjac_ negative", a, r);
+        break;
+      }
+      case 7: {
+        int m = ormid_fuzz::as_int(b);
+        if (m > 1000) m = 1000 + m % 100;
+        const double p = sphnct_(&m, &nu, &a);
+        if (nu >= 1 && m <= 60) require(in_unit(p), "sphnct_ outside [0, 1]", a, p, m, nu);
+        break;
+      }
+      case 8: {
+        const double d = mvtdns_(&nu, &a);
+        if (!is_nan(a) && nu >= 0) require(!(d < 0), "mvtdns_ negative", a, d);
+        break;
+      }
+      case 9: {
+        const double r = mvchnv_(&nu, &a);
+        // Tail probabilities within 1e-8 of 0 or 1 leave the quantile's
+        // correction steps to underflow at large nu (noted, not checked).
+        if (nu >= 1 && a >= 1e-8 && a <= 1 - 1e-8) require(!is_nan(r) && r >= 0, "mvchnv_ not a radius", a, r, nu);
+        double lo = 0, hi = 0;
+        int code = ormid_fuzz::as_int(b);
+        mvlims_(&a, &b, &code, &lo, &hi);
+        if (!is_nan(a) && !is_nan(b)) require(lo <= hi && in_unit(lo) && in_unit(hi), "mvlims_ bounds", lo, hi);
+        break;
+      }
+    }
+  }
+  return 0;
+}
