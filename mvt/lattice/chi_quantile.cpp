@@ -9,18 +9,23 @@ namespace ormid::lattice {
 
 double chi_quantile_correction(double lkn, int nu, double p, double r) {
   const double rr = r * r;
-  // pf is the truncated series of exp(rr/2) (even nu) or its odd analogue;
-  // for large nu it would overflow, so it is kept as pf * exp(log_scale).
-  // While it fits (log_scale = 0) the steps are the plain recurrence.
+  // pf is the truncated series of exp(rr/2) (even nu) or its odd analogue.
+  // The plain recurrence stands whenever it fits in a double; only when pf
+  // (or, for odd nu, the product taken in its logarithm) overflows, as it
+  // does for large nu, is it redone as pf * exp(log_scale).
   double pf = 1.0;
   double log_scale = 0.0;
-  double one = 1.0;
-  for (int64_t i = static_cast<int64_t>(nu) - 2; i >= 2; i -= 2) {
-    pf = (rr * pf) / i + one;
-    if (pf > 1e300) {
-      pf = pf * 1e-300;
-      log_scale = log_scale + 690.7755278982137;  // 300 log(10)
-      one = exp(-log_scale);
+  for (int64_t i = static_cast<int64_t>(nu) - 2; i >= 2; i -= 2) pf = (rr * pf) / i + 1.0;
+  if (isinf(pf) || (nu % 2 != 0 && isinf(0.7978845608028654 * r * pf))) {
+    pf = 1.0;
+    double one = 1.0;
+    for (int64_t i = static_cast<int64_t>(nu) - 2; i >= 2; i -= 2) {
+      pf = (rr * pf) / i + one;
+      if (pf > 1e300) {
+        pf = pf * 1e-300;
+        log_scale = log_scale + 690.7755278982137;  // 300 log(10)
+        one = exp(-log_scale);
+      }
     }
   }
   double df;

@@ -138,6 +138,45 @@ TEST(ChiQuantile, InvertsTheChiTail) {
   EXPECT_NEAR(double(chi_tail(5, median5)), 0.5, 1e-9);
 }
 
+// The correction step as written: the plain series recurrence in doubles.
+double plain_chi_correction(double lkn, int nu, double p, double r, double* pf_out) {
+  const double rr = r * r;
+  double pf = 1;
+  for (int i = nu - 2; i >= 2; i -= 2) pf = (rr * pf) / i + 1;
+  *pf_out = pf;
+  double df;
+  if (nu % 2 == 0) {
+    df = p - std::exp(std::log(pf) - rr / 2);
+  } else {
+    df = (p - 2 * ormid::normal_cdf(-r)) - std::exp(std::log(0.7978845608028654 * r * pf) - rr / 2);
+  }
+  df = df / std::exp(lkn + (nu - 1) * std::log(r) - rr / 2);
+  return r - df * (1 - df * (r - (nu - 1) / r) / 2);
+}
+
+TEST(ChiQuantile, CorrectionIsThePlainRecurrenceWhereverItFits) {
+  // Degrees of freedom and points where the series passes 1e300 without
+  // overflowing: the guard against overflow must not change a bit there.
+  struct Case {
+    int nu;
+    double p, r;
+  };
+  const Case cases[] = {{1256, 0.001, 37.637921154389652},
+                        {1279, 0.011, 37.385346937709357},
+                        {1401, 0.561, 37.312545992294361}};
+  for (const Case& c : cases) {
+    double lkn = 0;
+    for (int i = c.nu - 2; i >= 2; i -= 2) lkn = lkn - std::log(double(i));
+    if (c.nu % 2 == 1) lkn = lkn + -0.22579135264472744;
+    double pf;
+    const double expected = plain_chi_correction(lkn, c.nu, c.p, c.r, &pf);
+    ASSERT_GT(pf, 1e300) << "nu " << c.nu;
+    ASSERT_TRUE(std::isfinite(0.7978845608028654 * c.r * pf)) << "nu " << c.nu;
+    EXPECT_EQ(ormid::lattice::chi_quantile_correction(lkn, c.nu, c.p, c.r), expected)
+        << "nu " << c.nu;
+  }
+}
+
 TEST(SequentialConditioning, FactorsThatDoNotInvolveLaterVariables) {
   // Two independent rows: the value is the product of the two interval
   // probabilities whatever the point; an empty block gives 0.
