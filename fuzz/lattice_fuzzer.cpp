@@ -40,6 +40,20 @@ void routine(Input& in) {
   dl.fill(in);
   double errest = kUnwritten, value = kUnwritten;
   int status = -1;
+  static int s_n, s_nu, s_maxevl;
+  static HostArray *s_lower, *s_upper, *s_corr, *s_dl;
+  static IntArray* s_infi;
+  s_n = n, s_nu = nu, s_maxevl = maxevl;
+  s_lower = &lower, s_upper = &upper, s_corr = &corr, s_dl = &dl, s_infi = &infi;
+  g_failure_report = [] {
+    fprintf(stderr, "mvtdst_ n %d nu %d maxevl %d\n", s_n, s_nu, s_maxevl);
+    for (size_t i = 0; i < s_lower->size(); ++i)
+      fprintf(stderr, "  %zu: lower %.17g upper %.17g infi %d dl %.17g\n", i, (*s_lower)[i],
+              (*s_upper)[i], (*s_infi)[i], (*s_dl)[i]);
+    fprintf(stderr, "  corr:");
+    for (size_t i = 0; i < s_corr->size(); ++i) fprintf(stderr, " %.17g", (*s_corr)[i]);
+    fprintf(stderr, "\n");
+  };
   mvtdst_(&n, &nu, lower.get(), upper.get(), infi.get(), corr.get(), dl.get(), &maxevl, &epsabs,
           &epsrel, &errest, &value, &status);
   require(status >= 0 && status <= 3, "mvtdst_ status", status);
@@ -47,6 +61,7 @@ void routine(Input& in) {
   check_probability(status, value, "mvtdst_ estimate outside [0, 1]");
   if (n < 1 || n > 100) require(status == 2 && ptblck_ == 0, "mvtdst_ dimension not refused", n);
   require(ptblck_ >= 0, "negative evaluation count", ptblck_);
+  g_failure_report = nullptr;
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ double sign_transfer(double a, double b) {
 
 namespace {
 
+// d^2 / (d^2 + rest). When d is so small that its square underflows and
+// rest is 0 (|r| = 1), the quotient would be 0/0; it is then exactly 1.
+double squared_ratio(double d, double rest) {
+  const double dd = d * d;
+  const double denominator = dd + rest;
+  if (denominator == 0 && d != 0) return 1;
+  return dd / denominator;
+}
+
 // Exact finite series for integer nu. The two ratios xnhk and xnkh lie in
 // [0, 1]; where |r| = 1 and h = r*k their formula is 0/0 and both are taken
 // as 0, which gives the univariate t probability of h for r = 1 and 0 for
@@ -29,8 +38,8 @@ double lower_orthant(int nu, double h, double k, double r) {
   double xnhk = 0;
   double xnkh = 0;
   if (fabs(hrk) + ors > 0) {
-    xnhk = hrk * hrk / (hrk * hrk + ors * (nu + k * k));
-    xnkh = krh * krh / (krh * krh + ors * (nu + h * h));
+    xnhk = squared_ratio(hrk, ors * (nu + k * k));
+    xnkh = squared_ratio(krh, ors * (nu + h * h));
   }
   const int hs = sign_transfer(1, h - r * k) > 0 ? 1 : -1;
   const int ks = sign_transfer(1, k - r * h) > 0 ? 1 : -1;

@@ -69,4 +69,21 @@ TEST_F(FuzzFindings, TRectangleWithInfiniteLimits) {
   }
 }
 
+// mvbvtc_ with nu = 100647, r = -1 and limits near 1e-297 was not a
+// number: h + k was not 0 but its square underflowed, and the ratio of the
+// t series became 0/0 (it is exactly 1 there).
+TEST_F(FuzzFindings, TKernelWithLimitsWhoseSquareUnderflows) {
+  ASSERT_NE(mvbvtl, nullptr);
+  for (int nu : {1, 2, 100647}) {
+    for (double r : {-1.0, 1.0}) {
+      double h = 1e-297, k = -r * 3e-297;
+      const double p = mvbvtl(&nu, &h, &k, &r);
+      // r = 1: P(X <= h, X <= k) = T(min(h, k)); r = -1: P(-k <= X <= h).
+      double low = h < k ? h : k;
+      const double expected = r > 0 ? mvstdt(&nu, &low) : 0.0;
+      EXPECT_NEAR(p, expected, 1e-15) << nu << " " << r;
+    }
+  }
+}
+
 }  // namespace
