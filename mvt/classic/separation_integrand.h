@@ -24,8 +24,10 @@ struct SeparationIntegrand {
 };
 
 // mvtlms_: d, e := interval probabilities of a t variable with nu dof.
-// An empty or reversed interval (lower above upper) gives e = d, so every
-// interval probability e - d is at least 0.
+// Whenever e would come out below d it is set to d, so every interval
+// probability e - d is at least 0: for a reversed interval (lower above
+// upper), and for limits deep in the lower tail, where the rounding noise
+// of the distribution function can put the two values in the wrong order.
 void t_limits(int nu, double lower, double upper, int code, double* d, double* e);
 
 // rcswap_: exchange variables p < q (1-based) of a, b, infi and the packed symmetric cov of order n.
