@@ -25,7 +25,8 @@ double radial_cdf(RadialCache& cache, int m, int nu, double t);
 // m-dimensional t vector along `direction` keeps r * direction inside the
 // region given by the scaled limits a, b and codes infi (0, 1 or 2; any
 // other non-negative code counts as 2) (sphlmt_). A side of the line that
-// no limit bounds is unbounded, so it carries its whole radial mass.
+// no limit bounds is unbounded, so it carries its whole radial mass, and a
+// limit counts wherever it lies: the radius is not confined to any bound.
 double line_probability(RadialCache& cache, int m, int nu, const double* a, const double* b,
                         const int* infi, const double* direction);
 
