@@ -37,8 +37,10 @@ bool all_numbers(const double* v, int count) {
 void check(double p, bool meaningful, const char* what, double r, int nu, double h, double k) {
   if (!meaningful) return;
   require(!is_nan(p), what, p, r, nu, h + 1e3 * k);
-  // The series' rounding grows with their nu/2 terms (1 + 1.6e-11 at 5001).
-  const double slack = 1e-12 + (nu > 0 ? 1e-14 * nu : 0);
+  // The series' rounding grows with their nu/2 terms (1 + 1.6e-11 at 5001)
+  // and as |r| nears 1 (1 + 6.6e-10 at nu 100, r = 1 - 1e-16).
+  double slack = 1e-12 + (nu > 0 ? 1e-14 * nu : 0);
+  if (1 - fabs(r) < 1e-6) slack += 1e-8;
   if (nu < 1 || (fabs(h) < 1e6 && fabs(k) < 1e6))
     require(p >= -slack && p <= 1 + slack, what, p, r, nu, h + 1e3 * k);
 }
