@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "mvt/classic/method_domain.h"
 #include "mvt/classic/method_start.h"
 #include "mvt/classic/separation_integrand.h"
 
@@ -42,6 +43,7 @@ void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lowe
     ivls += mpt;
   }
   if (*errest > eps && ivls >= maxevl) *status = 1;
+  refuse_unconverged_nan(*errest, *value, status);
 }
 
 }  // namespace ormid::classic

@@ -94,7 +94,9 @@ void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int d
     const double relative = fabs(*value) * epsrel;
     if (relative > tolerance) tolerance = relative;
     if (!(*errest > tolerance)) {
-      *status = 0;
+      // Met, or not a number (which ends the passes too, as none can
+      // recover from it, but never counts as met).
+      *status = (*errest != *errest || *value != *value) ? 1 : 0;
       return;
     }
     if (progress.np < kKorobovRuleCount) {

@@ -34,6 +34,12 @@ inline void set_out_of_range(double* errest, double* value, int* status) {
   *errest = 1;
 }
 
+// An estimate or error estimate that is not a number never counts as
+// converged: a status of 0 becomes 1.
+inline void refuse_unconverged_nan(double errest, double value, int* status) {
+  if (*status == 0 && (errest != errest || value != value)) *status = 1;
+}
+
 // The error reported for a problem with one variable left: 2e-16 held in
 // single precision.
 constexpr double kSingleVariableError = 2.000000033724767e-16;

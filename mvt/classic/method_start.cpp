@@ -18,7 +18,10 @@ int start_separation_method(ClassicLibraryState& s, int n, int nu, const double*
   *status = static_cast<int>(
       setup_integrand(s.integrand, n, nu, corr, lower, upper, infi, &infis, &d, &e));
   const int m = n - infis;
-  if (solve_trivial_problem(m, d, e, errest, value)) return 0;
+  if (solve_trivial_problem(m, d, e, errest, value)) {
+    refuse_unconverged_nan(*errest, *value, status);
+    return 0;
+  }
   return m - 1;
 }
 

@@ -39,6 +39,11 @@ void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov
       if (infi[1] != 1) b[1] = b[1] / d;
       cov[1] = cov[1] / d;
       *value = bivariate_rectangle(nu, a, b, infi, cov[1]);
+      // An interval with its lower limit above its upper one is empty, as
+      // the integrand gives it; the inclusion-exclusion of the rectangle
+      // formula would give a negative (or, with two, a positive) number.
+      for (int i = 0; i < 2; ++i)
+        if (infi[i] >= 2 && a[i] > b[i]) *value = 0.0;
       *errest = 1e-15;
     } else {
       // Row 2 constrains the first variable too: join the two intervals.

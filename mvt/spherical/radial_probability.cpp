@@ -26,6 +26,9 @@ double radial_cdf(RadialCache& cache, int m, int nu, double t) {
   if (m == 2) return 1 - 1 / pow(sqrt(1 + t * t / nu), nu);
 
   const double rr = t * t / nu;
+  // A radius whose square underflows has probability below t^3, which is 0
+  // in double precision; the formulas below would form 0/0.
+  if (rr == 0) return 0;
   const double rt = rr / (1 + rr);
   double pf = 1;
   // nu + i - 2 in double: exact, and free of integer overflow for any nu.

@@ -32,7 +32,10 @@ void spherical_probability(SphericalMethodState& s, CombinedMrgState& uniform, i
   s.setup = setup_integrand(s.integrand, n, nu, corr, lower, upper, infi);
   *status = 0;
   const int m = n - s.setup.infis;
-  if (classic::solve_trivial_problem(m, s.setup.d, s.setup.e, errest, value)) return;
+  if (classic::solve_trivial_problem(m, s.setup.d, s.setup.e, errest, value)) {
+    classic::refuse_unconverged_nan(*errest, *value, status);
+    return;
+  }
 
   const int ns = s.setup.ns;
   // The quotient is 0 for every n (ns < n^3): the first batch has 25 values.
@@ -48,6 +51,7 @@ void spherical_probability(SphericalMethodState& s, CombinedMrgState& uniform, i
     s.ivls += static_cast<int64_t>(s.mpt) * ns;
   }
   if (*errest > s.eps && s.ivls >= maxevl) *status = 1;
+  classic::refuse_unconverged_nan(*errest, *value, status);
 }
 
 }  // namespace ormid::spherical

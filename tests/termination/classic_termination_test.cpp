@@ -39,7 +39,9 @@ struct KorobovCase {
 // Each pass runs only when it fits the budget; the first runs regardless.
 TEST(ClassicTermination, KorobovRuleStaysWithinItsBudget) {
   const KorobovCase cases[] = {
+      {"not a number", Kind::kNotANumber, 5, INT32_MAX},
       {"rough", Kind::kRough, 3, 200000},
+      {"infinite", Kind::kInfinite, 2, INT32_MAX},
       {"budget INT32_MIN", Kind::kRough, 4, INT32_MIN},
       {"19 dimensions", Kind::kRough, 19, 100000},
   };

@@ -87,3 +87,95 @@ TEST_F(FuzzFindings, TKernelWithLimitsWhoseSquareUnderflows) {
 }
 
 }  // namespace
+
+namespace {
+
+using Batch = decltype(&dllranmvt);
+
+struct BatchRow {
+  double errest = -1, value = -1, status = -1;
+};
+
+// One row of a classic batch function of libormid-mvt.
+BatchRow solve_row(const ormid_test::HostLibrary& lib, const char* name, double n, double nu,
+                   const double* lower, const double* upper, const double* infi,
+                   const double* corr, double maxevl, double epsabs, double epsrel) {
+  auto f = lib.function<Batch>(name);
+  BatchRow r;
+  if (f == nullptr) return r;
+  double nrow = 1;
+  f(&nrow, &n, &nu, const_cast<double*>(lower), const_cast<double*>(upper),
+    const_cast<double*>(infi), const_cast<double*>(corr), &maxevl, &epsabs, &epsrel, &r.errest,
+    &r.value, &r.status);
+  return r;
+}
+
+// An error estimate or value that is not a number was reported as converged
+// (status 0): dllranmvt and dllkromvt with the limits below gave NaN with
+// status 0. Such results now carry status 1, in every classic method.
+TEST(ClassicFuzzFindings, EstimatesThatAreNotNumbersAreNotConverged) {
+  ormid_test::HostLibrary lib(ormid_test::kMvtPath);
+  const double lower[2] = {NAN, 1 - 1e-16}, upper[2] = {4.9e-324, 2}, infi[2] = {2, 0};
+  const double corr[1] = {0};
+  for (const char* name : {"dllranmvt", "dllkromvt", "dllsadmvt", "dllsphmvt"}) {
+    const BatchRow r = solve_row(lib, name, 2, 1, lower, upper, infi, corr, 2, -2.6e232, 1);
+    // The subregion method refuses a budget below one rule application.
+    if (r.value != r.value || r.errest != r.errest) {
+      EXPECT_NE(r.status, 0) << name;
+    }
+    EXPECT_GE(r.status, 0) << name;
+  }
+}
+
+// One variable left whose interval probability is not a number (an upper
+// limit that is not a number) was returned with status 0.
+TEST(ClassicFuzzFindings, OneVariableThatIsNotANumberIsNotConverged) {
+  ormid_test::HostLibrary lib(ormid_test::kMvtPath);
+  const double lower[1] = {1e100}, upper[1] = {NAN}, infi[1] = {0.999};
+  for (const char* name : {"dllranmvt", "dllkromvt", "dllsadmvt", "dllsphmvt"}) {
+    const BatchRow r = solve_row(lib, name, 1, 2, lower, upper, infi, nullptr, 3.99, 99, 1);
+    EXPECT_TRUE(r.value != r.value) << name;
+    EXPECT_EQ(r.status, 1) << name;
+  }
+}
+
+// sphnct_(19, 8, 1e-300) and sphnct_(6, 100647, 2.2e-308) were not numbers:
+// t * t / nu underflowed to 0 and the power formed 0/0. Such radii have
+// probability 0 to double precision.
+TEST(SphericalFuzzFindings, RadiiWhoseSquareUnderflows) {
+  ormid_test::HostLibrary lib(ormid_test::kMvtPath);
+  auto sphnct = lib.function<double (*)(int*, int*, double*)>("sphnct_");
+  ASSERT_NE(sphnct, nullptr);
+  struct Case {
+    int m, nu;
+    double t;
+  };
+  for (Case c : {Case{19, 8, 1e-300}, Case{6, 100647, 2.2e-308}, Case{3, 1, 4.9e-324},
+                 Case{50, 100000, 1e-160}}) {
+    EXPECT_EQ(sphnct(&c.m, &c.nu, &c.t), 0.0) << c.m << " " << c.nu << " " << c.t;
+  }
+}
+
+// mvtdst_ with two variables of a t problem, the first with its lower limit
+// above its upper one, gave -0.022 from the bivariate closed form; the
+// lattice integrand gives such an empty interval probability 0.
+TEST(LatticeFuzzFindings, ReversedIntervalInTheBivariateClosedForm) {
+  ormid_test::HostLibrary lib(ormid_test::kMvtPath);
+  auto mvtdst = lib.function<int (*)(int*, int*, double*, double*, int*, double*, double*, int*,
+                                     double*, double*, double*, double*, int*)>("mvtdst_");
+  ASSERT_NE(mvtdst, nullptr);
+  for (int nu : {0, 7, 100000}) {
+    for (int first_code : {2, 3}) {
+      int n = 2, maxevl = 4000, status = -1;
+      double lower[2] = {1e5, 1e5}, upper[2] = {2, 2}, dl[2] = {0, 0}, corr[1] = {0};
+      int infi[2] = {first_code, 0};
+      double epsabs = 1e-3, epsrel = 0, errest = -1, value = -1;
+      mvtdst(&n, &nu, lower, upper, infi, corr, dl, &maxevl, &epsabs, &epsrel, &errest, &value,
+             &status);
+      EXPECT_EQ(value, 0.0) << nu << " " << first_code;
+      EXPECT_EQ(status, 0) << nu;
+    }
+  }
+}
+
+}  // namespace
