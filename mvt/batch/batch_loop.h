@@ -5,6 +5,8 @@
 #ifndef ORMID_MVT_BATCH_BATCH_LOOP_H
 #define ORMID_MVT_BATCH_BATCH_LOOP_H
 
+#include "common/export.h"
+
 namespace ormid::batch {
 
 // Routine convention of the classic methods (ranmvt_, kromvt_, sadmvt_,
@@ -37,5 +39,17 @@ int run_lattice(LatticeRoutine routine, const double* nrow, const double* n, con
                 double* value, double* status);
 
 }  // namespace ormid::batch
+
+// Defines the exported classic-method batch function `name` (the signature
+// of include/ormid/batch.h) as the batch loop over `routine`. A library's
+// version script decides which of the names it exports.
+#define ORMID_DEFINE_CLASSIC_BATCH(name, routine)                                              \
+  extern "C" ORMID_EXPORT int name(double* nrow, double* n, double* nu, double* lower,         \
+                                   double* upper, double* infi, double* corr, double* maxevl,  \
+                                   double* epsabs, double* epsrel, double* errest,             \
+                                   double* value, double* status) {                            \
+    return ormid::batch::run_classic(routine, nrow, n, nu, lower, upper, infi, corr, maxevl,   \
+                                     epsabs, epsrel, errest, value, status);                   \
+  }
 
 #endif

@@ -148,34 +148,11 @@ int kromvt_(int* n, int* nu, double* lower, double* upper, int* infi, double* co
   return 0;
 }
 
-// Batch functions: libormid-mvt exports the plain names, libormid-mvt1 the
-// underscored ones; each library's version script picks its pair.
-ORMID_EXPORT int dllranmvt(double* nrow, double* n, double* nu, double* lower, double* upper,
-                           double* infi, double* corr, double* maxevl, double* epsabs,
-                           double* epsrel, double* errest, double* value, double* status) {
-  return ormid::batch::run_classic(ranmvt_, nrow, n, nu, lower, upper, infi, corr, maxevl, epsabs,
-                                   epsrel, errest, value, status);
-}
-
-ORMID_EXPORT int _dllranmvt(double* nrow, double* n, double* nu, double* lower, double* upper,
-                            double* infi, double* corr, double* maxevl, double* epsabs,
-                            double* epsrel, double* errest, double* value, double* status) {
-  return ormid::batch::run_classic(ranmvt_, nrow, n, nu, lower, upper, infi, corr, maxevl, epsabs,
-                                   epsrel, errest, value, status);
-}
-
-ORMID_EXPORT int dllkromvt(double* nrow, double* n, double* nu, double* lower, double* upper,
-                           double* infi, double* corr, double* maxevl, double* epsabs,
-                           double* epsrel, double* errest, double* value, double* status) {
-  return ormid::batch::run_classic(kromvt_, nrow, n, nu, lower, upper, infi, corr, maxevl, epsabs,
-                                   epsrel, errest, value, status);
-}
-
-ORMID_EXPORT int _dllkromvt(double* nrow, double* n, double* nu, double* lower, double* upper,
-                            double* infi, double* corr, double* maxevl, double* epsabs,
-                            double* epsrel, double* errest, double* value, double* status) {
-  return ormid::batch::run_classic(kromvt_, nrow, n, nu, lower, upper, infi, corr, maxevl, epsabs,
-                                   epsrel, errest, value, status);
-}
-
 }  // extern "C"
+
+// Batch functions: libormid-mvt exports the plain names, libormid-mvt1 the
+// underscored ones.
+ORMID_DEFINE_CLASSIC_BATCH(dllranmvt, ranmvt_)
+ORMID_DEFINE_CLASSIC_BATCH(_dllranmvt, ranmvt_)
+ORMID_DEFINE_CLASSIC_BATCH(dllkromvt, kromvt_)
+ORMID_DEFINE_CLASSIC_BATCH(_dllkromvt, kromvt_)

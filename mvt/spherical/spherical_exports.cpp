@@ -31,18 +31,7 @@ int sphmvt_(int* n, int* nu, double* lower, double* upper, int* infi, double* co
   return 0;
 }
 
-ORMID_EXPORT int dllsphmvt(double* nrow, double* n, double* nu, double* lower, double* upper,
-                           double* infi, double* corr, double* maxevl, double* epsabs,
-                           double* epsrel, double* errest, double* value, double* status) {
-  return ormid::batch::run_classic(sphmvt_, nrow, n, nu, lower, upper, infi, corr, maxevl, epsabs,
-                                   epsrel, errest, value, status);
-}
-
-ORMID_EXPORT int _dllsphmvt(double* nrow, double* n, double* nu, double* lower, double* upper,
-                            double* infi, double* corr, double* maxevl, double* epsabs,
-                            double* epsrel, double* errest, double* value, double* status) {
-  return ormid::batch::run_classic(sphmvt_, nrow, n, nu, lower, upper, infi, corr, maxevl, epsabs,
-                                   epsrel, errest, value, status);
-}
-
 }  // extern "C"
+
+ORMID_DEFINE_CLASSIC_BATCH(dllsphmvt, sphmvt_)
+ORMID_DEFINE_CLASSIC_BATCH(_dllsphmvt, sphmvt_)

@@ -23,18 +23,5 @@ extern "C" int sadmvt_(int* n, int* nu, double* lower, double* upper, int* infi,
   return 0;
 }
 
-extern "C" ORMID_EXPORT int dllsadmvt(double* nrow, double* n, double* nu, double* lower,
-                                      double* upper, double* infi, double* corr, double* maxevl,
-                                      double* epsabs, double* epsrel, double* errest,
-                                      double* value, double* status) {
-  return ormid::batch::run_classic(sadmvt_, nrow, n, nu, lower, upper, infi, corr, maxevl,
-                                   epsabs, epsrel, errest, value, status);
-}
-
-extern "C" ORMID_EXPORT int _dllsadmvt(double* nrow, double* n, double* nu, double* lower,
-                                       double* upper, double* infi, double* corr, double* maxevl,
-                                       double* epsabs, double* epsrel, double* errest,
-                                       double* value, double* status) {
-  return ormid::batch::run_classic(sadmvt_, nrow, n, nu, lower, upper, infi, corr, maxevl,
-                                   epsabs, epsrel, errest, value, status);
-}
+ORMID_DEFINE_CLASSIC_BATCH(dllsadmvt, sadmvt_)
+ORMID_DEFINE_CLASSIC_BATCH(_dllsadmvt, sadmvt_)
