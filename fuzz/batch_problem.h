@@ -105,6 +105,12 @@ inline void describe(BatchProblem& p) {
   row("status", p.status);
 }
 
+// With ORMID_FUZZ_SHOW set, prints every decoded call before it is made:
+// the way to see the input of a timeout when replaying it.
+inline void show_if_asked(BatchProblem& p) {
+  if (getenv("ORMID_FUZZ_SHOW") != nullptr) describe(p);
+}
+
 // The promises every row's outputs keep: all three written, a known status,
 // and a reported success carrying a number with a non-negative error.
 inline void check_rows(BatchProblem& p, int highest_status, bool averaging) {

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   const BatchFunction f = kFunctions[in.byte() % 4];
   BatchProblem p(in, classic_limits());
+  show_if_asked(p);
   const int rc = f(&p.nrow, &p.n, &p.nu, p.lower.get(), p.upper.get(), p.infi.get(), p.corr.get(),
                    &p.maxevl, &p.epsabs, &p.epsrel, p.errest.get(), p.value.get(),
                    p.status.get());

@@ -13,6 +13,7 @@ void batch(Input& in) {
   BatchLimits limits;
   limits.max_dof = 100000;  // the t closed forms run about nu/2 terms
   BatchProblem p(in, limits);
+  show_if_asked(p);
   const int rc = dllqrsvnmvt(&p.nrow, &p.n, &p.nu, p.lower.get(), p.upper.get(), p.infi.get(),
                              p.corr.get(), p.dl.get(), &p.maxevl, &p.epsabs, &p.epsrel,
                              p.errest.get(), p.value.get(), p.status.get());

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.max_budget = 20000;
   limits.max_budget_wide = 20000;
   BatchProblem p(in, limits);
+  show_if_asked(p);
   const int rc = (underscore ? _dllsadmvt : dllsadmvt)(
       &p.nrow, &p.n, &p.nu, p.lower.get(), p.upper.get(), p.infi.get(), p.corr.get(), &p.maxevl,
       &p.epsabs, &p.epsrel, p.errest.get(), p.value.get(), p.status.get());

@@ -37,10 +37,15 @@ int64_t choose_axis(int dim, const double* lower, const double* upper, const dou
     }
     count = count + 4 * dim + 1;
 
+    // A step lost in rounding would never reach the upper bound: that axis
+    // is done (as in the basic rule's walk over the cells).
     int i = 0;
     for (; i < dim; ++i) {
-      z[i] = z[i] + 2 * w[i];
-      if (z[i] < upper[i]) break;
+      const double next = z[i] + 2 * w[i];
+      if (next < upper[i] && next > z[i]) {
+        z[i] = next;
+        break;
+      }
       z[i] = lower[i] + w[i];
     }
     if (i == dim) break;

@@ -220,11 +220,16 @@ void apply_rule(int dim, const double* lower, const double* upper, const double*
     region_error = region_error + rgnvol * rgnerr;
     region_value = region_value + rgnvol * rgnval;
 
-    // Next cell centre, axis 0 fastest.
+    // Next cell centre, axis 0 fastest. A step lost in rounding (cells
+    // narrower than the spacing of doubles there, as after many halvings
+    // of one region) would never reach the upper bound: that axis is done.
     int i = 0;
     for (; i < d; ++i) {
-      centre[i] = centre[i] + 2 * halfwidths[i];
-      if (centre[i] < upper[i]) break;
+      const double next = centre[i] + 2 * halfwidths[i];
+      if (next < upper[i] && next > centre[i]) {
+        centre[i] = next;
+        break;
+      }
       centre[i] = lower[i] + halfwidths[i];
     }
     if (i == d) break;

@@ -84,7 +84,9 @@ double counted(void* context, int dim, const double* x) {
 
 // The region loop stops before a step whose cost would pass the limit, also
 // when the store is full and regions are refined in place, and when the
-// errors are not numbers.
+// errors are not numbers. With errors that are not numbers in one dimension
+// the same region was halved until its cells were narrower than the spacing
+// of doubles, and the walk over its cells never ended.
 TEST(ClassicTermination, SubregionIntegratorStaysWithinItsLimit) {
   struct Case {
     const char* what;
@@ -94,6 +96,8 @@ TEST(ClassicTermination, SubregionIntegratorStaysWithinItsLimit) {
   };
   const Case cases[] = {
       {"not a number", Kind::kNotANumber, 3, 2000000},
+      {"not a number, 1 dim", Kind::kNotANumber, 1, 20000},
+      {"not a number, 1 dim, full store", Kind::kNotANumber, 1, 200000},
       {"rough, full store", Kind::kRough, 2, 3000000},
       {"infinite", Kind::kInfinite, 2, 500000},
       {"smooth, zero tolerance", Kind::kSmooth, 4, 1000000},
@@ -110,8 +114,11 @@ TEST(ClassicTermination, SubregionIntegratorStaysWithinItsLimit) {
     ormid::subregion::adapt(c.dim, &mincnt, c.maxcnt, f, 0.0, 0.0, ormid::subregion::kWorkLength,
                             work, state, &errest, &value, &status);
     EXPECT_EQ(status, 1) << c.what;
-    EXPECT_LE(counter.calls, c.maxcnt) << c.what;
-    EXPECT_EQ(mincnt, counter.calls) << c.what;
+    // The count the integrator reports is what it charged; cells too narrow
+    // to walk (regions halved beyond the spacing of doubles) are charged but
+    // not all evaluated.
+    EXPECT_LE(mincnt, c.maxcnt) << c.what;
+    EXPECT_LE(counter.calls, mincnt) << c.what;
   }
 }
 

@@ -139,6 +139,21 @@ TEST(ClassicFuzzFindings, OneVariableThatIsNotANumberIsNotConverged) {
   }
 }
 
+// dllsadmvt with nrow 1, n 2, nu 1, lower (1, 2.9), upper (NaN, 1), codes
+// (0, 0), maxevl 20000 and tolerances 0 never returned: the errors were not
+// numbers, the same region was halved until its cells were narrower than the
+// spacing of doubles, and the walk over the cells stalled. It now returns
+// with status 1.
+TEST(SubregionFuzzFindings, RegionsHalvedBeyondTheSpacingOfDoubles) {
+  ormid_test::HostLibrary lib(ormid_test::kMvtPath);
+  const double lower[2] = {1, 2.9}, upper[2] = {NAN, 1}, infi[2] = {0, 0};
+  const double corr[1] = {0};
+  for (double maxevl : {20000.0, 200000.0}) {
+    const BatchRow r = solve_row(lib, "dllsadmvt", 2, 1, lower, upper, infi, corr, maxevl, 0, 0);
+    EXPECT_EQ(r.status, 1) << maxevl;
+  }
+}
+
 // sphnct_(19, 8, 1e-300) and sphnct_(6, 100647, 2.2e-308) were not numbers:
 // t * t / nu underflowed to 0 and the power formed 0/0. Such radii have
 // probability 0 to double precision.
