@@ -24,7 +24,8 @@ int degrees_of_freedom(double v) {
   return nu;
 }
 
-bool in_unit(double p) { return p >= 0 && p <= 1; }
+// A probability, to rounding (mvstdt_ gives 1 + 2.2e-16 far in the tail).
+bool in_unit(double p) { return p >= -1e-12 && p <= 1 + 1e-12; }
 
 }  // namespace
 
@@ -76,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int m = ormid_fuzz::as_int(b);
         if (m > 1000) m = 1000 + m % 100;
         const double p = sphnct_(&m, &nu, &a);
-        if (nu >= 1 && m <= 60) require(in_unit(p), "sphnct_ outside [0, 1]", a, p, m, nu);
+        // The odd-dimension constant is a product of about nu/2 factors, so
+        // the result rounds to within about 1e-15 * nu of [0, 1].
+        const double slack = 1e-12 + 1e-15 * nu;
+        if (nu >= 1 && m <= 60)
+          require(p >= -slack && p <= 1 + slack, "sphnct_ outside [0, 1]", a, p, m, nu);
         break;
       }
       case 8: {
