@@ -3,7 +3,7 @@
 // of exactly nrow elements.
 #include <math.h>
 
-#include "fuzz/distribution_routines.h"
+#include "ormid/distributions.h"
 #include "fuzz/fuzz_input.h"
 #include "ormid/batch.h"
 

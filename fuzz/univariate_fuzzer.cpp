@@ -3,7 +3,7 @@
 // the radial distribution function and the chi quantile.
 #include <math.h>
 
-#include "fuzz/distribution_routines.h"
+#include "ormid/distributions.h"
 #include "fuzz/fuzz_input.h"
 #include "ormid/classic.h"
 #include "ormid/lattice.h"

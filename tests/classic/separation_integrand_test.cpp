@@ -8,33 +8,18 @@
 #include "mvt/classic/separation_integrand.h"
 #include "mvt/classic/t_functions.h"
 #include "mvt/dist/bivariate.h"
+#include "product_correlation_reference.h"
 
 namespace {
 
 using namespace ormid::classic;
 
-// Gauss-Legendre nodes and weights on [0, 1] (Newton on the Legendre
-// recurrence).
+// Gauss-Legendre nodes and weights on [0, 1].
 void gauss_legendre(int n, std::vector<double>* x, std::vector<double>* w) {
-  x->resize(n);
-  w->resize(n);
+  ormid_test::legendre_rule(n, x, w);
   for (int i = 0; i < n; ++i) {
-    double z = cos(M_PI * (i + 0.75) / (n + 0.5));
-    double dp = 0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1, p1 = z;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = n * (z * p1 - p0) / (z * z - 1);
-      const double dz = p1 / dp;
-      z -= dz;
-      if (fabs(dz) < 1e-16) break;
-    }
-    (*x)[i] = (1 - z) / 2;
-    (*w)[i] = 1 / ((1 - z * z) * dp * dp);
+    (*x)[i] = (1 - (*x)[i]) / 2;
+    (*w)[i] = (*w)[i] / 2;
   }
 }
 
