@@ -5,6 +5,20 @@
 #define ORMID_FUZZ_BATCH_PROBLEM_H
 
 #include "fuzz/fuzz_input.h"
+#include "ormid/batch.h"
+
+// The classic batch functions under libormid-mvt1's names (the plain names
+// are declared in ormid/batch.h; both are defined in every build).
+extern "C" {
+int _dllranmvt(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+               double*, double*, double*, double*);
+int _dllkromvt(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+               double*, double*, double*, double*);
+int _dllsadmvt(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+               double*, double*, double*, double*);
+int _dllsphmvt(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+               double*, double*, double*, double*);
+}
 
 namespace ormid_fuzz {
 
@@ -126,6 +140,21 @@ inline void check_rows(BatchProblem& p, int highest_status, bool averaging) {
     if (s == 2) require(p.value[i] == 0 && p.errest[i] == 1, "status 2 without value 0, error 1");
   }
   g_failure_report = nullptr;
+}
+
+using ClassicBatchFunction = int (*)(double*, double*, double*, double*, double*, double*,
+                                     double*, double*, double*, double*, double*, double*,
+                                     double*);
+
+// Solves the decoded problem with one classic-method batch function and
+// checks every row (`averaging`: estimates held to [0, 1]).
+inline void run_classic_batch(ClassicBatchFunction f, BatchProblem& p, bool averaging) {
+  show_if_asked(p);
+  const int rc = f(&p.nrow, &p.n, &p.nu, p.lower.get(), p.upper.get(), p.infi.get(), p.corr.get(),
+                   &p.maxevl, &p.epsabs, &p.epsrel, p.errest.get(), p.value.get(),
+                   p.status.get());
+  require(rc == 0, "classic batch function returned nonzero", rc);
+  check_rows(p, 2, averaging);
 }
 
 }  // namespace ormid_fuzz

@@ -3,8 +3,8 @@
 // of exactly nrow elements.
 #include <math.h>
 
-#include "ormid/distributions.h"
 #include "fuzz/fuzz_input.h"
+#include "ormid/distributions.h"
 #include "ormid/batch.h"
 
 using ormid_fuzz::HostArray;
@@ -13,15 +13,6 @@ using ormid_fuzz::is_nan;
 using ormid_fuzz::require;
 
 namespace {
-
-// The bivariate t series has about nu/2 terms; larger degrees of freedom
-// only slow a call down, so they are folded into a range that keeps each
-// input fast (the termination tests cover the largest values).
-int degrees_of_freedom(double v) {
-  const int nu = ormid_fuzz::as_int(v);
-  if (nu > 100000) return 100000 + nu % 1000;
-  return nu;
-}
 
 bool all_numbers(const double* v, int count) {
   for (int i = 0; i < count; ++i)
@@ -90,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       batch(in);
       continue;
     }
-    int nu = degrees_of_freedom(in.value());
+    int nu = ormid_fuzz::folded_degrees_of_freedom(in.value());
     double lower[2] = {in.value(), in.value()};
     double upper[2] = {in.value(), in.value()};
     int codes[2] = {ormid_fuzz::as_int(in.value()), ormid_fuzz::as_int(in.value())};

@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/host_value.h"
+
 namespace ormid_fuzz {
 
 // Values at and around the limits of counts, codes, dimensions, degrees of
@@ -66,13 +68,17 @@ class Input {
   size_t pos_ = 0;
 };
 
-// Truncation toward zero as the libraries do it, for the harness's own
-// decisions about sizes (NaN -> 0, saturation at the 32-bit limits).
-inline int32_t as_int(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
+// Truncation toward zero exactly as the libraries do it, for the harness's
+// own decisions about sizes.
+inline int32_t as_int(double v) { return ormid::host_int(v); }
+
+// The t series run about nu/2 terms per value; larger degrees of freedom
+// only make a call slower, so harnesses fold them into a range that keeps
+// each input fast (the termination tests cover the largest values).
+inline int folded_degrees_of_freedom(double v) {
+  const int nu = as_int(v);
+  if (nu > 100000) return 100000 + nu % 1000;
+  return nu;
 }
 
 // A host array of exactly `count` doubles on the heap, so that the address

@@ -1,10 +1,6 @@
 // The subregion adaptive method through dllsadmvt and _dllsadmvt. Its rule
 // has negative weights, so its estimates are not held to [0, 1].
 #include "fuzz/batch_problem.h"
-#include "ormid/batch.h"
-
-extern "C" int _dllsadmvt(double*, double*, double*, double*, double*, double*, double*, double*,
-                          double*, double*, double*, double*, double*);
 
 using namespace ormid_fuzz;
 
@@ -17,11 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.max_budget = 20000;
   limits.max_budget_wide = 20000;
   BatchProblem p(in, limits);
-  show_if_asked(p);
-  const int rc = (underscore ? _dllsadmvt : dllsadmvt)(
-      &p.nrow, &p.n, &p.nu, p.lower.get(), p.upper.get(), p.infi.get(), p.corr.get(), &p.maxevl,
-      &p.epsabs, &p.epsrel, p.errest.get(), p.value.get(), p.status.get());
-  require(rc == 0, "dllsadmvt returned nonzero", rc);
-  check_rows(p, 2, false);
+  run_classic_batch(underscore ? _dllsadmvt : dllsadmvt, p, false);
   return 0;
 }

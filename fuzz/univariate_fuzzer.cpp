@@ -3,8 +3,8 @@
 // the radial distribution function and the chi quantile.
 #include <math.h>
 
-#include "ormid/distributions.h"
 #include "fuzz/fuzz_input.h"
+#include "ormid/distributions.h"
 #include "ormid/classic.h"
 #include "ormid/lattice.h"
 #include "ormid/spherical.h"
@@ -14,15 +14,6 @@ using ormid_fuzz::is_nan;
 using ormid_fuzz::require;
 
 namespace {
-
-// The t series run once per call over about nu/2 terms; larger degrees of
-// freedom only make a call slower, so the harness folds them into a range
-// that keeps each input fast.
-int degrees_of_freedom(double v) {
-  const int nu = ormid_fuzz::as_int(v);
-  if (nu > 100000) return 100000 + nu % 1000;
-  return nu;
-}
 
 // A probability, to rounding (mvstdt_ gives 1 + 2.2e-16 far in the tail).
 bool in_unit(double p) { return p >= -1e-12 && p <= 1 + 1e-12; }
@@ -35,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t which = in.byte() % 10;
     double a = in.value();
     double b = in.value();
-    int nu = degrees_of_freedom(in.value());
+    int nu = ormid_fuzz::folded_degrees_of_freedom(in.value());
     switch (which) {
       case 0: {
         const double p = mvphi_(&a);
