@@ -44,7 +44,7 @@ function(ormid_shared_library target)
     -Wl,--as-needed)
   # A checked build leaves the sanitizer runtime's symbols to the program
   # that loads the library (clang links that runtime only into programs).
-  if(NOT ORMID_SANITIZE)
+  if(NOT ORMID_SANITIZE AND NOT ORMID_SANITIZE_THREAD)
     target_link_options(${target} PRIVATE -Wl,--no-undefined -static-libgcc)
   endif()
   if(NOT ARG_NO_LIBM)
