@@ -6,14 +6,19 @@
 //
 // The integrand is a template parameter so that the integrator's own
 // integrand is bound statically; `f(x, fs)` stores nfun values into fs for
-// the point x of the unit cube.
+// the point x of the unit cube. An integrand of one value with a member
+// `block(count, xt, values)` is handed the points a block at a time instead
+// (see point_block.h) and their values are taken in the same order.
 #ifndef ORMID_MVT_LATTICE_LATTICE_DRIVER_H
 #define ORMID_MVT_LATTICE_LATTICE_DRIVER_H
 
 #include <math.h>
 #include <stdint.h>
 
+#include <type_traits>
+
 #include "mvt/lattice/lattice_tables.h"
+#include "mvt/lattice/point_block.h"
 #include "mvt/lattice/problem_setup.h"
 #include "mvt/rng/combined_mrg.h"
 
@@ -27,6 +32,39 @@ struct DriverState {
   int sampls = 8;   // random replicates per pass
   double varest[kMaxIntegrands] = {};  // inverse variance of each running estimate
 };
+
+template <class F, class = void>
+struct EvaluatesBlocks : std::false_type {};
+template <class F>
+struct EvaluatesBlocks<F, std::void_t<decltype(&F::block)>> : std::true_type {};
+
+// The points of one application (r holding the shifts, pr the permutation)
+// in blocks: the point of step k and its partner 1 - x, as the plain loop
+// makes them, and the running mean taken in the plain loop's order.
+template <class Integrand>
+void lattice_points_in_blocks(int dim, double* value, int size, const double* vk, Integrand& f,
+                              double* r, const int* pr) {
+  double xt[kMaxVariables * kBlockPoints];
+  double fs[kBlockPoints];
+  for (int k0 = 1; k0 <= size; k0 += kBlockPairs) {
+    const int pairs = size - k0 + 1 < kBlockPairs ? size - k0 + 1 : kBlockPairs;
+    for (int q = 0; q < pairs; ++q) {
+      for (int j = 0; j < dim; ++j) {
+        r[j] = r[j] + vk[pr[j] - 1];
+        if (r[j] > 1.0) r[j] = r[j] - 1.0;
+        const double x = fabs(2.0 * r[j] - 1.0);
+        xt[j * kBlockPoints + 2 * q] = x;
+        xt[j * kBlockPoints + 2 * q + 1] = 1.0 - x;
+      }
+    }
+    f.block(2 * pairs, xt, fs);
+    for (int q = 0; q < pairs; ++q) {
+      const int k = k0 + q;
+      *value = *value + (fs[2 * q] - *value) / (2 * k - 1);
+      *value = *value + (fs[2 * q + 1] - *value) / (2 * k);
+    }
+  }
+}
 
 // One randomized application of the rule with `size` points and generator
 // vk (mvkrsv_): values[k] = mean of integrand k over the 2*size points.
@@ -44,17 +82,21 @@ void lattice_replicate(CombinedMrgState& rng, int dim, double* values, int size,
     if (jp < j) pr[j - 1] = pr[jp - 1];
     pr[jp - 1] = j;
   }
-  for (int k = 1; k <= size; ++k) {
-    for (int j = 0; j < dim; ++j) {
-      r[j] = r[j] + vk[pr[j] - 1];
-      if (r[j] > 1.0) r[j] = r[j] - 1.0;
-      x[j] = fabs(2.0 * r[j] - 1.0);
+  if constexpr (EvaluatesBlocks<std::decay_t<Integrand>>::value) {
+    lattice_points_in_blocks(dim, values, size, vk, f, r, pr);
+  } else {
+    for (int k = 1; k <= size; ++k) {
+      for (int j = 0; j < dim; ++j) {
+        r[j] = r[j] + vk[pr[j] - 1];
+        if (r[j] > 1.0) r[j] = r[j] - 1.0;
+        x[j] = fabs(2.0 * r[j] - 1.0);
+      }
+      f(x, fs);
+      for (int m = 0; m < nfun; ++m) values[m] = values[m] + (fs[m] - values[m]) / (2 * k - 1);
+      for (int j = 0; j < dim; ++j) x[j] = 1.0 - x[j];
+      f(x, fs);
+      for (int m = 0; m < nfun; ++m) values[m] = values[m] + (fs[m] - values[m]) / (2 * k);
     }
-    f(x, fs);
-    for (int m = 0; m < nfun; ++m) values[m] = values[m] + (fs[m] - values[m]) / (2 * k - 1);
-    for (int j = 0; j < dim; ++j) x[j] = 1.0 - x[j];
-    f(x, fs);
-    for (int m = 0; m < nfun; ++m) values[m] = values[m] + (fs[m] - values[m]) / (2 * k);
   }
 }
 

@@ -1,8 +1,18 @@
 #include "mvt/lattice/lattice_integrator.h"
 
+#include "mvt/lattice/block_integrand.h"
+
 namespace ormid::lattice {
 
 void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lower,
+                         const double* upper, const int* infi, const double* corr, const double* dl,
+                         int maxevl, double epsabs, double epsrel, double* errest, double* value,
+                         int* status, int* evaluations) {
+  lattice_probability_with(preferred_lane_kernel(), s, n, nu, lower, upper, infi, corr, dl, maxevl,
+                           epsabs, epsrel, errest, value, status, evaluations);
+}
+
+void lattice_probability_with(const LaneKernel& kernel, LatticeLibraryState& s, int n, int nu, const double* lower,
                          const double* upper, const int* infi, const double* corr, const double* dl,
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
                          int* status, int* evaluations) {
@@ -18,13 +28,9 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
   if (*status == 0 && nd > 0) {
     double e = 0.0;
     double v = 0.0;
-    IntegrandState& state = s.integrand;
-    ChiCache& chi = s.chi;
-    const int dim = nd;
-    lattice_integrate<1>(
-        s.driver, s.uniform, nd, evaluations, maxevl, 1,
-        [&state, &chi, dim](const double* x, double* fs) { fs[0] = evaluate_integrand(state, chi, dim, x); },
-        epsabs, epsrel, &e, &v, status);
+    lattice_integrate<1>(s.driver, s.uniform, nd, evaluations, maxevl, 1,
+                         BlockIntegrand{s.integrand, s.chi, nd, kernel.conditioning}, epsabs,
+                         epsrel, &e, &v, status);
     *errest = e;
     *value = v;
   }

@@ -5,6 +5,7 @@
 
 #include "mvt/lattice/chi_quantile.h"
 #include "mvt/lattice/integrand.h"
+#include "mvt/lattice/lane_kernels.h"
 #include "mvt/lattice/lattice_driver.h"
 #include "mvt/rng/combined_mrg.h"
 
@@ -34,6 +35,14 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
                          const double* upper, const int* infi, const double* corr, const double* dl,
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
                          int* status, int* evaluations);
+
+// The same with the given conditioning kernel (lattice_probability uses
+// preferred_lane_kernel()); every kernel gives the same results.
+void lattice_probability_with(const LaneKernel& kernel, LatticeLibraryState& s, int n, int nu,
+                              const double* lower, const double* upper, const int* infi,
+                              const double* corr, const double* dl, int maxevl, double epsabs,
+                              double epsrel, double* errest, double* value, int* status,
+                              int* evaluations);
 
 }  // namespace ormid::lattice
 

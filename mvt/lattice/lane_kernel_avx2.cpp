@@ -1,0 +1,17 @@
+// The conditioning kernel of four lanes; this file alone is compiled for AVX2.
+#include "mvt/lattice/lane_conditioning.h"
+#include "mvt/lattice/lane_kernels.h"
+
+namespace ormid::lattice {
+namespace {
+
+typedef double Lanes __attribute__((vector_size(32)));
+
+}  // namespace
+
+void conditioning_block_avx2(IntegrandState& s, int rows, int count, const double* xt,
+                              const double* r, double* values) {
+  conditioning_lanes<Lanes>(s, rows, count, xt, r, values);
+}
+
+}  // namespace ormid::lattice

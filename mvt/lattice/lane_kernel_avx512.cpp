@@ -1,0 +1,18 @@
+// The conditioning kernel of eight lanes; this file alone is compiled for
+// AVX-512.
+#include "mvt/lattice/lane_conditioning.h"
+#include "mvt/lattice/lane_kernels.h"
+
+namespace ormid::lattice {
+namespace {
+
+typedef double Lanes __attribute__((vector_size(64)));
+
+}  // namespace
+
+void conditioning_block_avx512(IntegrandState& s, int rows, int count, const double* xt,
+                                const double* r, double* values) {
+  conditioning_lanes<Lanes>(s, rows, count, xt, r, values);
+}
+
+}  // namespace ormid::lattice

@@ -1,0 +1,18 @@
+// The conditioning kernel of two lanes, in the baseline instruction set (SSE2
+// on x86-64; plain scalar code where the target has no vectors).
+#include "mvt/lattice/lane_conditioning.h"
+#include "mvt/lattice/lane_kernels.h"
+
+namespace ormid::lattice {
+namespace {
+
+typedef double Lanes __attribute__((vector_size(16)));
+
+}  // namespace
+
+void conditioning_block_baseline(IntegrandState& s, int rows, int count, const double* xt,
+                                  const double* r, double* values) {
+  conditioning_lanes<Lanes>(s, rows, count, xt, r, values);
+}
+
+}  // namespace ormid::lattice
