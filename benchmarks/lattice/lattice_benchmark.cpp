@@ -1,13 +1,17 @@
-// Speed of the lattice integrator: integrand evaluations per second,
-// mvtdst_ calls per second, and the cost of one integrand evaluation
-// relative to the normal distribution and quantile calls it makes.
+// Speed of the lattice integrator for every conditioning kernel the
+// processor runs (argument `kernel`: 0 scalar, 1 baseline, 2 AVX2, 3
+// AVX-512): integrand evaluations per second, the cost of the integrand
+// relative to the normal distribution and quantile calls it makes, and
+// mvtdst_ calls per second against the scalar kernel.
 //
 // The distribution calls of the integrand are observed by linking with
 // --wrap for ormid::normal_cdf and ormid::normal_quantile: while recording
-// is on, the wrappers store every argument. Replaying the recorded calls as
-// a dependent chain like the integrand's, through the same wrappers (with
-// recording off), gives the time the integrand spends in them; both sides
-// carry the same wrapper cost.
+// is on (scalar kernel), the wrappers store every argument. The recorded
+// calls are then replayed two ways: made independently (the floor: nothing
+// waits on a previous result, so the processor overlaps them) and as a
+// dependent chain like the integrand's. Ratios are taken within one
+// iteration, side by side; run with --benchmark_repetitions for medians
+// over rounds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +20,9 @@
 #include <vector>
 
 #include "mvt/dist/univariate.h"
+#include "mvt/lattice/block_integrand.h"
 #include "mvt/lattice/integrand.h"
+#include "mvt/lattice/lane_kernels.h"
 #include "mvt/lattice/lattice_integrator.h"
 
 namespace {
@@ -87,11 +93,47 @@ void prepare(Prepared& p, int n, int nu) {
   }
 }
 
-double integrand_pass(Prepared& p) {
+// The kernel of the benchmark's `kernel` argument; null when the processor
+// does not run it.
+const ormid::lattice::LaneKernel* kernel_argument(benchmark::State& st) {
+  int count = 0;
+  const ormid::lattice::LaneKernel* k = ormid::lattice::available_lane_kernels(&count);
+  const int index = static_cast<int>(st.range(2));
+  if (index >= count) {
+    st.SkipWithError("kernel not supported by this processor");
+    return nullptr;
+  }
+  st.SetLabel(k[index].name);
+  return &k[index];
+}
+
+// The kPoints points in blocks of kBlockPoints, as the driver hands them out.
+double integrand_pass(Prepared& p, const ormid::lattice::LaneKernel& kernel) {
+  using ormid::lattice::kBlockPoints;
+  const ormid::lattice::BlockIntegrand f{p.state, p.chi, p.dim, kernel.conditioning};
+  double xt[ormid::lattice::kMaxVariables * kBlockPoints];
+  double values[kBlockPoints];
   double sum = 0;
-  for (int k = 0; k < kPoints; ++k)
-    sum += ormid::lattice::evaluate_integrand(p.state, p.chi, p.dim, &p.points[static_cast<size_t>(k) * p.dim]);
+  for (int k0 = 0; k0 < kPoints; k0 += kBlockPoints) {
+    for (int q = 0; q < kBlockPoints; ++q)
+      for (int j = 0; j < p.dim; ++j)
+        xt[j * kBlockPoints + q] = p.points[static_cast<size_t>(k0 + q) * p.dim + j];
+    f.block(kBlockPoints, xt, values);
+    for (int q = 0; q < kBlockPoints; ++q) sum += values[q];
+  }
   return sum;
+}
+
+const ormid::lattice::LaneKernel& scalar_kernel() {
+  int count = 0;
+  return ormid::lattice::available_lane_kernels(&count)[0];
+}
+
+void record_calls(Prepared& p) {
+  g_recording = Recording();
+  g_recording.on = true;
+  integrand_pass(p, scalar_kernel());
+  g_recording.on = false;
 }
 
 // In the integrand each call's argument depends on the results before it
@@ -99,7 +141,7 @@ double integrand_pass(Prepared& p) {
 // the calls are replayed as a dependent chain too: adding (prev - prev),
 // which is 0, makes every argument wait for the previous result, as it
 // does in the integrand.
-double replay(const Recording& r) {
+double replay_chained(const Recording& r) {
   double prev = 0;
   double sum = 0;
   const size_t count = r.args.size();
@@ -111,74 +153,112 @@ double replay(const Recording& r) {
   return sum;
 }
 
+// The same calls with no dependence between them, made to the functions
+// themselves (not through the wrappers).
+double replay_independent(const Recording& r) {
+  double sum = 0;
+  const size_t count = r.args.size();
+  for (size_t k = 0; k < count; ++k)
+    sum += r.kinds[k] == 0 ? __real__ZN5ormid10normal_cdfEd(r.args[k])
+                           : __real__ZN5ormid15normal_quantileEd(r.args[k]);
+  return sum;
+}
+
 void BM_Integrand(benchmark::State& st) {
+  const ormid::lattice::LaneKernel* kernel = kernel_argument(st);
+  if (kernel == nullptr) return;
   Prepared p;
   prepare(p, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
-  for (auto _ : st) benchmark::DoNotOptimize(integrand_pass(p));
+  for (auto _ : st) benchmark::DoNotOptimize(integrand_pass(p, *kernel));
   st.SetItemsProcessed(st.iterations() * kPoints);
 }
 
-// The distribution calls of the same kPoints evaluations, replayed.
-void BM_DistributionCallsOfIntegrand(benchmark::State& st) {
+// Integrand time over the time of its distribution calls, both timed in
+// the same iteration: made independently (the floor) and chained.
+void BM_IntegrandToDistributionRatio(benchmark::State& st) {
+  const ormid::lattice::LaneKernel* kernel = kernel_argument(st);
+  if (kernel == nullptr) return;
   Prepared p;
   prepare(p, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
-  g_recording = Recording();
-  g_recording.on = true;
-  integrand_pass(p);
-  g_recording.on = false;
-  for (auto _ : st) benchmark::DoNotOptimize(replay(g_recording));
-  st.SetItemsProcessed(st.iterations() * kPoints);
+  record_calls(p);
+  using clock = std::chrono::steady_clock;
+  double integrand_time = 0, independent_time = 0, chained_time = 0;
+  for (auto _ : st) {
+    const auto t0 = clock::now();
+    benchmark::DoNotOptimize(integrand_pass(p, *kernel));
+    const auto t1 = clock::now();
+    benchmark::DoNotOptimize(replay_independent(g_recording));
+    const auto t2 = clock::now();
+    benchmark::DoNotOptimize(replay_chained(g_recording));
+    const auto t3 = clock::now();
+    integrand_time += std::chrono::duration<double>(t1 - t0).count();
+    independent_time += std::chrono::duration<double>(t2 - t1).count();
+    chained_time += std::chrono::duration<double>(t3 - t2).count();
+  }
+  st.counters["to_floor"] = integrand_time / independent_time;
+  st.counters["to_chain"] = integrand_time / chained_time;
   st.counters["calls_per_evaluation"] = double(g_recording.args.size()) / kPoints;
 }
 
-// Both timed in the same loop: ratio = integrand time / time of its calls.
-void BM_IntegrandToDistributionRatio(benchmark::State& st) {
-  Prepared p;
-  prepare(p, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
-  g_recording = Recording();
-  g_recording.on = true;
-  integrand_pass(p);
-  g_recording.on = false;
-  using clock = std::chrono::steady_clock;
-  double integrand_time = 0, calls_time = 0;
-  for (auto _ : st) {
-    const auto t0 = clock::now();
-    benchmark::DoNotOptimize(integrand_pass(p));
-    const auto t1 = clock::now();
-    benchmark::DoNotOptimize(replay(g_recording));
-    const auto t2 = clock::now();
-    integrand_time += std::chrono::duration<double>(t1 - t0).count();
-    calls_time += std::chrono::duration<double>(t2 - t1).count();
-  }
-  st.counters["ratio"] = integrand_time / calls_time;
-}
-
+// mvtdst_ with the kernel against the scalar kernel (the integrator as it
+// was before the kernels), one call of each per iteration on states that
+// draw the same numbers; both give the same results.
 void BM_Mvtdst(benchmark::State& st) {
-  static ormid::lattice::LatticeLibraryState lib;
+  const ormid::lattice::LaneKernel* kernel = kernel_argument(st);
+  if (kernel == nullptr) return;
+  static ormid::lattice::LatticeLibraryState before;
+  static ormid::lattice::LatticeLibraryState after;
+  before = ormid::lattice::LatticeLibraryState();
+  after = ormid::lattice::LatticeLibraryState();
   Problem q(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  const double tolerance = st.range(3) == 3 ? 1e-3 : 1e-4;
+  const int maxevl = 1000000;
   double errest, value;
   int status, evaluations;
   int64_t total = 0;
+  using clock = std::chrono::steady_clock;
+  double before_time = 0, after_time = 0;
   for (auto _ : st) {
-    ormid::lattice::lattice_probability(lib, q.n, q.nu, q.lower.data(), q.upper.data(), q.infi.data(),
-                                        q.corr.data(), q.dl.data(), 20000, 1e-3, 0.0, &errest, &value,
-                                        &status, &evaluations);
+    const auto t0 = clock::now();
+    ormid::lattice::lattice_probability_with(scalar_kernel(), before, q.n, q.nu, q.lower.data(),
+                                             q.upper.data(), q.infi.data(), q.corr.data(), q.dl.data(),
+                                             maxevl, tolerance, 0.0, &errest, &value, &status,
+                                             &evaluations);
     benchmark::DoNotOptimize(value);
+    const auto t1 = clock::now();
+    ormid::lattice::lattice_probability_with(*kernel, after, q.n, q.nu, q.lower.data(), q.upper.data(),
+                                             q.infi.data(), q.corr.data(), q.dl.data(), maxevl,
+                                             tolerance, 0.0, &errest, &value, &status, &evaluations);
+    benchmark::DoNotOptimize(value);
+    const auto t2 = clock::now();
+    before_time += std::chrono::duration<double>(t1 - t0).count();
+    after_time += std::chrono::duration<double>(t2 - t1).count();
     total += evaluations;
   }
-  st.SetItemsProcessed(st.iterations());
+  st.counters["calls_per_second_before"] = double(st.iterations()) / before_time;
+  st.counters["calls_per_second_after"] = double(st.iterations()) / after_time;
+  st.counters["speedup"] = before_time / after_time;
   st.counters["evaluations_per_call"] = double(total) / double(st.iterations());
 }
 
-void dims_and_dof(benchmark::internal::Benchmark* b) {
-  for (int nu : {0, 5})
-    for (int n : {3, 10, 30, 100}) b->Args({n, nu});
-  b->ArgNames({"n", "nu"});
+void kernels_dims_and_dof(benchmark::internal::Benchmark* b) {
+  for (int kernel : {0, 1, 2, 3})
+    for (int nu : {0, 5})
+      for (int n : {3, 10, 30, 100}) b->Args({n, nu, kernel});
+  b->ArgNames({"n", "nu", "kernel"});
 }
 
-BENCHMARK(BM_Integrand)->Apply(dims_and_dof);
-BENCHMARK(BM_DistributionCallsOfIntegrand)->Apply(dims_and_dof);
-BENCHMARK(BM_IntegrandToDistributionRatio)->Apply(dims_and_dof);
-BENCHMARK(BM_Mvtdst)->Apply(dims_and_dof);
+// Tolerance 10^-tol.
+void tolerances(benchmark::internal::Benchmark* b) {
+  for (int tol : {3, 4})
+    for (int kernel : {1, 2, 3})
+      for (int nu : {0, 5})
+        for (int n : {3, 10, 30, 100}) b->Args({n, nu, kernel, tol});
+  b->ArgNames({"n", "nu", "kernel", "tol"});
+}
+
+BENCHMARK(BM_Integrand)->Apply(kernels_dims_and_dof);
+BENCHMARK(BM_IntegrandToDistributionRatio)->Apply(kernels_dims_and_dof);
+BENCHMARK(BM_Mvtdst)->Apply(tolerances);
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Lane-wise normal_cdf and normal_quantile over a vector of doubles V (a
-// GCC vector type): every lane performs the scalar function's operations in
-// the same order (Horner's rule, the divisions, the comparisons), and exp,
-// log and sqrt are the scalar libm calls made lane by lane, so each lane's
-// value is the scalar function's value to the bit. Lanes in the rarely
-// taken branches (|z| at or beyond 10/sqrt(2) or not a number; the far tail
-// of the quantile and p outside (0, 1)) are computed by the scalar
-// functions themselves.
+// Lane-wise normal_cdf and normal_quantile over a pack of lanes: every lane
+// performs the scalar function's operations in the same order (Horner's
+// rule, the divisions, the comparisons), and exp, log and sqrt are the
+// scalar libm calls made lane by lane, so each lane's value is the scalar
+// function's value to the bit. Lanes in the rarely taken branches (|z| at
+// or beyond 10/sqrt(2) or not a number; the far tail of the quantile and p
+// outside (0, 1)) are computed by the scalar functions themselves.
+//
+// A pack is K vectors of a GCC vector type V: K independent chains of
+// operations, so that the latency of one is hidden behind the others.
 //
 // Everything here has internal linkage on purpose: each kernel translation
 // unit compiles its own copy for its own instruction set, and no copy built
@@ -14,6 +16,9 @@
 #define ORMID_MVT_DIST_UNIVARIATE_LANES_H
 
 #include <math.h>
+#include <stddef.h>
+
+#include <utility>
 
 #include "mvt/dist/univariate.h"
 #include "mvt/dist/univariate_coefficients.h"
@@ -21,90 +26,157 @@
 namespace ormid {
 namespace {
 
-template <class V>
-constexpr int lane_count() {
-  return static_cast<int>(sizeof(V) / sizeof(double));
-}
+template <class V, int K>
+struct Pack {
+  static constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(V{}[0]));
+  static constexpr int kLanes = K * kWidth;
+  V v[K];
+
+  auto operator[](int l) const { return v[l / kWidth][l % kWidth]; }
+  template <class T>
+  void set(int l, T x) {
+    v[l / kWidth][l % kWidth] = x;
+  }
+};
 
 template <class V>
-inline V splat(double x) {
-  V v;
-  for (int l = 0; l < lane_count<V>(); ++l) v[l] = x;
-  return v;
+using MaskOf = decltype(V{} < V{});
+
+#define ORMID_PACK_BINARY(op)                                       \
+  template <class V, int K>                                         \
+  inline Pack<V, K> operator op(const Pack<V, K>& a, const Pack<V, K>& b) { \
+    Pack<V, K> r;                                                   \
+    for (int k = 0; k < K; ++k) r.v[k] = a.v[k] op b.v[k];          \
+    return r;                                                       \
+  }
+ORMID_PACK_BINARY(+)
+ORMID_PACK_BINARY(-)
+ORMID_PACK_BINARY(*)
+ORMID_PACK_BINARY(/)
+ORMID_PACK_BINARY(&)
+ORMID_PACK_BINARY(|)
+#undef ORMID_PACK_BINARY
+
+#define ORMID_PACK_COMPARE(op)                                                \
+  template <class V, int K>                                                   \
+  inline Pack<MaskOf<V>, K> operator op(const Pack<V, K>& a, const Pack<V, K>& b) { \
+    Pack<MaskOf<V>, K> r;                                                     \
+    for (int k = 0; k < K; ++k) r.v[k] = a.v[k] op b.v[k];                    \
+    return r;                                                                 \
+  }
+ORMID_PACK_COMPARE(<)
+ORMID_PACK_COMPARE(<=)
+ORMID_PACK_COMPARE(>)
+ORMID_PACK_COMPARE(>=)
+ORMID_PACK_COMPARE(==)
+#undef ORMID_PACK_COMPARE
+
+template <class V, int K>
+inline Pack<V, K> operator-(const Pack<V, K>& a) {
+  Pack<V, K> r;
+  for (int k = 0; k < K; ++k) r.v[k] = -a.v[k];
+  return r;
 }
 
-// m ? a : b lane by lane, m being the all-ones or all-zeros mask of a
-// vector comparison.
-template <class V, class M>
-inline V select(M m, V a, V b) {
-  return (V)((m & (M)a) | (~m & (M)b));
+template <class V, int K>
+inline Pack<V, K> operator~(const Pack<V, K>& a) {
+  Pack<V, K> r;
+  for (int k = 0; k < K; ++k) r.v[k] = ~a.v[k];
+  return r;
 }
 
-template <class M>
-inline bool any_lane(M m) {
-  for (int l = 0; l < static_cast<int>(sizeof(M) / sizeof(m[0])); ++l)
-    if (m[l]) return true;
-  return false;
+template <class V, size_t... I>
+inline V broadcast(double x, std::index_sequence<I...>) {
+  return V{((void)I, x)...};
 }
 
-template <int Degree, class V>
-inline V horner_lanes(const double (&c)[Degree + 1], V x) {
-  V s = splat<V>(c[Degree]);
-  for (int i = Degree - 1; i >= 0; --i) s = s * x + splat<V>(c[i]);
-  return s;
-}
-
-template <class V>
-V normal_cdf_lanes(V z) {
-  using namespace univariate_coefficients;
-  const V zabs = select(z >= splat<V>(0.0), z, -z);
-  const auto regular = zabs < splat<V>(7.071067811865475);
-  const V arg = -(zabs * zabs) / splat<V>(2.0);
-  V expntl;
-  for (int l = 0; l < lane_count<V>(); ++l) expntl[l] = exp(arg[l]);
-  V p = (expntl * horner_lanes<6>(kTailNum, zabs)) / horner_lanes<7>(kTailDen, zabs);
-  p = select(z > splat<V>(0.0), splat<V>(1.0) - p, p);
-  if (any_lane(~regular))
-    for (int l = 0; l < lane_count<V>(); ++l)
-      if (!regular[l]) p[l] = normal_cdf(z[l]);
+template <class P>
+inline P splat(double x) {
+  using V = decltype(P{}.v[0] + 0);
+  const V b = broadcast<V>(x, std::make_index_sequence<P::kWidth>());
+  P p;
+  for (int k = 0; k < static_cast<int>(sizeof(p.v) / sizeof(p.v[0])); ++k) p.v[k] = b;
   return p;
 }
 
-template <class V>
-V normal_quantile_lanes(V p) {
+// m ? a : b lane by lane, m being the mask of a comparison.
+template <class V, class M, int K>
+inline Pack<V, K> select(const Pack<M, K>& m, const Pack<V, K>& a, const Pack<V, K>& b) {
+  Pack<V, K> r;
+  for (int k = 0; k < K; ++k) r.v[k] = (V)((m.v[k] & (M)a.v[k]) | (~m.v[k] & (M)b.v[k]));
+  return r;
+}
+
+template <class M, int K>
+inline bool any_lane(const Pack<M, K>& m) {
+  M acc = m.v[0];
+  for (int k = 1; k < K; ++k) acc = acc | m.v[k];
+  for (int l = 0; l < Pack<M, K>::kWidth; ++l)
+    if (acc[l]) return true;
+  return false;
+}
+
+template <int Degree, class P>
+inline P horner_lanes(const double (&c)[Degree + 1], const P& x) {
+  P s = splat<P>(c[Degree]);
+#pragma GCC unroll 8
+  for (int i = Degree - 1; i >= 0; --i) s = s * x + splat<P>(c[i]);
+  return s;
+}
+
+template <class P>
+P normal_cdf_lanes(const P& z) {
   using namespace univariate_coefficients;
-  const V q = (splat<V>(2.0) * p - splat<V>(1.0)) / splat<V>(2.0);
-  const V qabs = select(q < splat<V>(0.0), -q, q);
-  const auto central = qabs <= splat<V>(0.425);
-  V result = splat<V>(0.0);
+  const P zabs = select(z >= splat<P>(0.0), z, -z);
+  const auto regular = zabs < splat<P>(7.071067811865475);
+  const P arg = -(zabs * zabs) / splat<P>(2.0);
+  P expntl;
+  for (int l = 0; l < P::kLanes; ++l) expntl.set(l, exp(arg[l]));
+  P p = (expntl * horner_lanes<6>(kTailNum, zabs)) / horner_lanes<7>(kTailDen, zabs);
+  p = select(z > splat<P>(0.0), splat<P>(1.0) - p, p);
+  if (any_lane(~regular))
+    for (int l = 0; l < P::kLanes; ++l)
+      if (!regular[l]) p.set(l, normal_cdf(z[l]));
+  return p;
+}
+
+template <class P>
+P normal_quantile_lanes(const P& p) {
+  using namespace univariate_coefficients;
+  const P q = (splat<P>(2.0) * p - splat<P>(1.0)) / splat<P>(2.0);
+  const P qabs = select(q < splat<P>(0.0), -q, q);
+  const auto central = qabs <= splat<P>(0.425);
+  P result = splat<P>(0.0);
   if (any_lane(central)) {
-    const V r = splat<V>(0.180625) - q * q;
+    const P r = splat<P>(0.180625) - q * q;
     result = (q * horner_lanes<7>(kQuantA, r)) / horner_lanes<7>(kQuantB, r);
   }
   if (!any_lane(~central)) return result;
   // Tail lanes: r = sqrt(-log(min(p, 1 - p))); the intermediate tail
   // (r <= 5) is evaluated here, everything else by the scalar function.
-  const V other = splat<V>(1.0) - p;
-  const V small = select(p <= other, p, other);
-  V r = splat<V>(1.6);
-  bool scalar_lane[lane_count<V>()] = {};
+  const P other = splat<P>(1.0) - p;
+  const P small = select(p <= other, p, other);
+  P r = splat<P>(1.6);
+  bool scalar_lane[P::kLanes] = {};
   bool scalar_lanes = false;
-  for (int l = 0; l < lane_count<V>(); ++l) {
+  for (int l = 0; l < P::kLanes; ++l) {
     if (central[l]) continue;
-    if (small[l] > 0) r[l] = sqrt(-log(small[l]));
-    if (!(small[l] > 0 && r[l] <= 5)) {
-      r[l] = 1.6;
+    const double s = small[l];
+    const double t = s > 0 ? sqrt(-log(s)) : 0.0;
+    if (s > 0 && t <= 5) {
+      r.set(l, t);
+    } else {
       scalar_lane[l] = true;
       scalar_lanes = true;
     }
   }
-  r = r - splat<V>(1.6);
-  V tail = horner_lanes<7>(kQuantC, r) / horner_lanes<7>(kQuantD, r);
-  tail = select(q < splat<V>(0.0), -tail, tail);
+  r = r - splat<P>(1.6);
+  P tail = horner_lanes<7>(kQuantC, r) / horner_lanes<7>(kQuantD, r);
+  tail = select(q < splat<P>(0.0), -tail, tail);
   result = select(central, result, tail);
   if (scalar_lanes)
-    for (int l = 0; l < lane_count<V>(); ++l)
-      if (scalar_lane[l]) result[l] = normal_quantile(p[l]);
+    for (int l = 0; l < P::kLanes; ++l)
+      if (scalar_lane[l]) result.set(l, normal_quantile(p[l]));
   return result;
 }
 

@@ -5,7 +5,9 @@
 namespace ormid::lattice {
 namespace {
 
-typedef double Lanes __attribute__((vector_size(32)));
+typedef double Vector __attribute__((vector_size(32)));
+// 2 vectors side by side: independent chains hide the latency of each.
+using Lanes = Pack<Vector, 2>;
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 namespace ormid::lattice {
 namespace {
 
-typedef double Lanes __attribute__((vector_size(64)));
+typedef double Vector __attribute__((vector_size(64)));
+// 2 vectors side by side: independent chains hide the latency of each.
+using Lanes = Pack<Vector, 2>;
 
 }  // namespace
 

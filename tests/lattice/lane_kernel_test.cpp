@@ -79,12 +79,12 @@ std::vector<double> special_arguments() {
 
 template <class V>
 void check_lane_functions(const char* width) {
-  constexpr int W = sizeof(V) / sizeof(double);
+  constexpr int W = V::kLanes;
   const std::vector<double> args = special_arguments();
   // Every rotation, so each argument meets every lane and every neighbour mix.
   for (size_t start = 0; start < args.size(); ++start) {
     V x;
-    for (int l = 0; l < W; ++l) x[l] = args[(start + l * 7) % args.size()];
+    for (int l = 0; l < W; ++l) x.set(l, args[(start + l * 7) % args.size()]);
     const V c = ormid::normal_cdf_lanes(x);
     const V q = ormid::normal_quantile_lanes(x);
     for (int l = 0; l < W; ++l) {
@@ -98,9 +98,10 @@ TEST(LaneFunctions, EveryLaneIsTheScalarFunction) {
   typedef double V2 __attribute__((vector_size(16)));
   typedef double V4 __attribute__((vector_size(32)));
   typedef double V8 __attribute__((vector_size(64)));
-  check_lane_functions<V2>("2 lanes");
-  check_lane_functions<V4>("4 lanes");
-  check_lane_functions<V8>("8 lanes");
+  check_lane_functions<ormid::Pack<V2, 1>>("2 lanes");
+  check_lane_functions<ormid::Pack<V2, 4>>("4 by 2 lanes");
+  check_lane_functions<ormid::Pack<V4, 2>>("2 by 4 lanes");
+  check_lane_functions<ormid::Pack<V8, 2>>("2 by 8 lanes");
 }
 
 struct Problem {
