@@ -197,6 +197,9 @@ void BM_IntegrandToDistributionRatio(benchmark::State& st) {
   }
   st.counters["to_floor"] = integrand_time / independent_time;
   st.counters["to_chain"] = integrand_time / chained_time;
+  const double evaluations = double(st.iterations()) * kPoints;
+  st.counters["integrand_ns"] = 1e9 * integrand_time / evaluations;
+  st.counters["floor_ns"] = 1e9 * independent_time / evaluations;
   st.counters["calls_per_evaluation"] = double(g_recording.args.size()) / kPoints;
 }
 

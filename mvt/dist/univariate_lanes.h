@@ -46,6 +46,7 @@ using MaskOf = decltype(V{} < V{});
   template <class V, int K>                                         \
   inline Pack<V, K> operator op(const Pack<V, K>& a, const Pack<V, K>& b) { \
     Pack<V, K> r;                                                   \
+    _Pragma("GCC unroll 16")                                        \
     for (int k = 0; k < K; ++k) r.v[k] = a.v[k] op b.v[k];          \
     return r;                                                       \
   }
@@ -61,6 +62,7 @@ ORMID_PACK_BINARY(|)
   template <class V, int K>                                                   \
   inline Pack<MaskOf<V>, K> operator op(const Pack<V, K>& a, const Pack<V, K>& b) { \
     Pack<MaskOf<V>, K> r;                                                     \
+    _Pragma("GCC unroll 16")                                                  \
     for (int k = 0; k < K; ++k) r.v[k] = a.v[k] op b.v[k];                    \
     return r;                                                                 \
   }
@@ -74,6 +76,7 @@ ORMID_PACK_COMPARE(==)
 template <class V, int K>
 inline Pack<V, K> operator-(const Pack<V, K>& a) {
   Pack<V, K> r;
+#pragma GCC unroll 16
   for (int k = 0; k < K; ++k) r.v[k] = -a.v[k];
   return r;
 }
@@ -81,6 +84,7 @@ inline Pack<V, K> operator-(const Pack<V, K>& a) {
 template <class V, int K>
 inline Pack<V, K> operator~(const Pack<V, K>& a) {
   Pack<V, K> r;
+#pragma GCC unroll 16
   for (int k = 0; k < K; ++k) r.v[k] = ~a.v[k];
   return r;
 }
@@ -95,6 +99,7 @@ inline P splat(double x) {
   using V = decltype(P{}.v[0] + 0);
   const V b = broadcast<V>(x, std::make_index_sequence<P::kWidth>());
   P p;
+#pragma GCC unroll 16
   for (int k = 0; k < static_cast<int>(sizeof(p.v) / sizeof(p.v[0])); ++k) p.v[k] = b;
   return p;
 }
@@ -103,6 +108,7 @@ inline P splat(double x) {
 template <class V, class M, int K>
 inline Pack<V, K> select(const Pack<M, K>& m, const Pack<V, K>& a, const Pack<V, K>& b) {
   Pack<V, K> r;
+#pragma GCC unroll 16
   for (int k = 0; k < K; ++k) r.v[k] = (V)((m.v[k] & (M)a.v[k]) | (~m.v[k] & (M)b.v[k]));
   return r;
 }
@@ -110,6 +116,7 @@ inline Pack<V, K> select(const Pack<M, K>& m, const Pack<V, K>& a, const Pack<V,
 template <class M, int K>
 inline bool any_lane(const Pack<M, K>& m) {
   M acc = m.v[0];
+#pragma GCC unroll 16
   for (int k = 1; k < K; ++k) acc = acc | m.v[k];
   for (int l = 0; l < Pack<M, K>::kWidth; ++l)
     if (acc[l]) return true;
@@ -130,9 +137,13 @@ P normal_cdf_lanes(const P& z) {
   const P zabs = select(z >= splat<P>(0.0), z, -z);
   const auto regular = zabs < splat<P>(7.071067811865475);
   const P arg = -(zabs * zabs) / splat<P>(2.0);
+  // The polynomials first: their chains of operations then run while the
+  // exponentials are computed.
+  const P num = horner_lanes<6>(kTailNum, zabs);
+  const P den = horner_lanes<7>(kTailDen, zabs);
   P expntl;
   for (int l = 0; l < P::kLanes; ++l) expntl.set(l, exp(arg[l]));
-  P p = (expntl * horner_lanes<6>(kTailNum, zabs)) / horner_lanes<7>(kTailDen, zabs);
+  P p = (expntl * num) / den;
   p = select(z > splat<P>(0.0), splat<P>(1.0) - p, p);
   if (any_lane(~regular))
     for (int l = 0; l < P::kLanes; ++l)

@@ -24,7 +24,9 @@ namespace {
 // grouping does not change a sum (each takes its terms in order).
 template <class P>
 constexpr int lane_group() {
-  return P::kWidth >= 8 ? 16 : 8;
+  constexpr int vectors = P::kLanes / P::kWidth;
+  constexpr int chains = P::kWidth >= 8 ? 16 : 8;
+  return chains / vectors > 2 ? chains / vectors : 2;
 }
 
 // Element (i, j) of a packed matrix, both counted from 1.
@@ -63,7 +65,22 @@ template <class P>
 inline void interval_lanes(const P& ai, const P& bi, int code, P* di, P* ei) {
   P d = splat<P>(0.0);
   P e = splat<P>(1.0);
-  if (code >= 0) {
+  if (code == 2) {
+    // Both limits in one pack of twice the vectors: twice the independent
+    // chains.
+    constexpr int K = sizeof(P{}.v) / sizeof(P{}.v[0]);
+    using Vector = decltype(P{}.v[0] + 0);
+    Pack<Vector, 2 * K> both;
+    for (int k = 0; k < K; ++k) {
+      both.v[k] = ai.v[k];
+      both.v[K + k] = bi.v[k];
+    }
+    both = normal_cdf_lanes(both);
+    for (int k = 0; k < K; ++k) {
+      d.v[k] = both.v[k];
+      e.v[k] = both.v[K + k];
+    }
+  } else if (code >= 0) {
     if (code != 0) d = normal_cdf_lanes(ai);
     if (code != 1) e = normal_cdf_lanes(bi);
   }

@@ -6,8 +6,8 @@ namespace ormid::lattice {
 namespace {
 
 typedef double Vector __attribute__((vector_size(32)));
-// 2 vectors side by side: independent chains hide the latency of each.
-using Lanes = Pack<Vector, 2>;
+// 4 vectors side by side: independent chains hide the latency of each.
+using Lanes = Pack<Vector, 4>;
 
 }  // namespace
 

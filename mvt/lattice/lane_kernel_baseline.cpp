@@ -7,8 +7,8 @@ namespace ormid::lattice {
 namespace {
 
 typedef double Vector __attribute__((vector_size(16)));
-// 2 vectors side by side: independent chains hide the latency of each.
-using Lanes = Pack<Vector, 2>;
+// 4 vectors side by side: independent chains hide the latency of each.
+using Lanes = Pack<Vector, 4>;
 
 }  // namespace
 
