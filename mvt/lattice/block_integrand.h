@@ -1,7 +1,11 @@
 // The integrand of the lattice integrator over a block of points: the t
-// radial scale of each point (the chi quantile, point by point), then the
-// sequential conditioning of the whole block by one kernel. The values are
-// those of evaluate_integrand at each point, to the bit, for every kernel.
+// radial scale of each point, then the sequential conditioning of the whole
+// block by one kernel. The values are those of evaluate_integrand at each
+// point, to the bit, for every kernel.
+//
+// The chi quantile stays a scalar call per point: it is a short iteration
+// whose branches and safeguards depend on the point, and it is called once
+// per point against the n distribution and quantile calls of the rows.
 #ifndef ORMID_MVT_LATTICE_BLOCK_INTEGRAND_H
 #define ORMID_MVT_LATTICE_BLOCK_INTEGRAND_H
 

@@ -1,7 +1,7 @@
 // The sequential conditioning integrand over the lanes of a pack P (see
 // univariate_lanes.h), one point per lane; included by each kernel
-// translation unit, which instantiates it for its own vector width. Every lane takes the
-// scalar sequential_conditioning's operations in its order: the row sums
+// translation unit, which instantiates it for its own vector width. Every
+// lane takes the scalar sequential_conditioning's operations in its order: the row sums
 // term by term in the order j = 1, 2, ..., the limits, the interval
 // probabilities, the product and the quantile draws. The row structure
 // (codes, dependent rows) is the same for every point, so the lanes stay

@@ -1,4 +1,5 @@
-// The conditioning kernel of four lanes; this file alone is compiled for AVX2.
+// The conditioning kernel of packs of four four-lane vectors; this file
+// alone is compiled for AVX2.
 #include "mvt/lattice/lane_conditioning.h"
 #include "mvt/lattice/lane_kernels.h"
 

@@ -1,5 +1,5 @@
-// The conditioning kernel of eight lanes; this file alone is compiled for
-// AVX-512.
+// The conditioning kernel of packs of two eight-lane vectors; this file
+// alone is compiled for AVX-512.
 #include "mvt/lattice/lane_conditioning.h"
 #include "mvt/lattice/lane_kernels.h"
 

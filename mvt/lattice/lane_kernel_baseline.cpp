@@ -1,5 +1,6 @@
-// The conditioning kernel of two lanes, in the baseline instruction set (SSE2
-// on x86-64; plain scalar code where the target has no vectors).
+// The conditioning kernel in the baseline instruction set: packs of four
+// two-lane vectors (SSE2 on x86-64; elsewhere whatever the target lowers
+// GCC vectors to).
 #include "mvt/lattice/lane_conditioning.h"
 #include "mvt/lattice/lane_kernels.h"
 

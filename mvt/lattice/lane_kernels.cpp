@@ -21,10 +21,10 @@ namespace {
 // Constant data: the table holds no state.
 constexpr LaneKernel kKernels[] = {
     {"scalar", 1, conditioning_block_scalar},
-    {"baseline", 2, conditioning_block_baseline},
+    {"baseline", 8, conditioning_block_baseline},
 #if defined(__x86_64__)
-    {"avx2", 4, conditioning_block_avx2},
-    {"avx512", 8, conditioning_block_avx512},
+    {"avx2", 16, conditioning_block_avx2},
+    {"avx512", 16, conditioning_block_avx512},
 #endif
 };
 

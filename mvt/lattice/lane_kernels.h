@@ -19,13 +19,14 @@ using ConditioningBlock = void (*)(IntegrandState& s, int rows, int count, const
 
 struct LaneKernel {
   const char* name;
-  int lanes;
+  int lanes;  // points evaluated together
   ConditioningBlock conditioning;
 };
 
 void conditioning_block_scalar(IntegrandState& s, int rows, int count, const double* xt,
                                const double* r, double* values);
-// Two lanes in the baseline instruction set (SSE2 on x86-64).
+// In the baseline instruction set (SSE2 on x86-64; any target GCC vectors
+// are lowered for elsewhere).
 void conditioning_block_baseline(IntegrandState& s, int rows, int count, const double* xt,
                                  const double* r, double* values);
 #if defined(__x86_64__)
