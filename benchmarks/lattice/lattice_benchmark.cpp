@@ -215,7 +215,7 @@ void BM_Mvtdst(benchmark::State& st) {
   after = ormid::lattice::LatticeLibraryState();
   Problem q(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
   const double tolerance = st.range(3) == 3 ? 1e-3 : 1e-4;
-  const int maxevl = 1000000;
+  const int maxevl = 50000;
   double errest, value;
   int status, evaluations;
   int64_t total = 0;

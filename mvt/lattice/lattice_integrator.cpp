@@ -12,10 +12,13 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
                            epsabs, epsrel, errest, value, status, evaluations);
 }
 
-void lattice_probability_with(const LaneKernel& kernel, LatticeLibraryState& s, int n, int nu, const double* lower,
-                         const double* upper, const int* infi, const double* corr, const double* dl,
-                         int maxevl, double epsabs, double epsrel, double* errest, double* value,
-                         int* status, int* evaluations) {
+// The driver is inlined here, where it integrates the one integrand: with
+// nfun the constant 1 the compiler sees every per-integrand array written
+// before it is read.
+__attribute__((flatten)) void lattice_probability_with(
+    const LaneKernel& kernel, LatticeLibraryState& s, int n, int nu, const double* lower,
+    const double* upper, const int* infi, const double* corr, const double* dl, int maxevl,
+    double epsabs, double epsrel, double* errest, double* value, int* status, int* evaluations) {
   *evaluations = 0;
   if (n > kMaxVariables || n < 1 || nu > kLargestDegreesOfFreedom) {
     *status = 2;
