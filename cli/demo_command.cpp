@@ -56,7 +56,7 @@ int run_demo(const Words& words) {
     return 0;
   }
   if (!options.positionals().empty())
-    bad_input("unexpected argument '" + options.positionals().front() + "'");
+    bad_input("unexpected argument '" + echoed(options.positionals().front()) + "'");
 
   const Library& mvt = load_library(kMvtFile);
   const Library& quad = load_library(kQuadFile);

@@ -200,7 +200,7 @@ TEST(CliBatch, LongBatchShowsProgressOnlyOnATerminal) {
                         "/out.csv";
   ProgramRun terminal = run_program("/usr/bin/script", {"-qec", command, "/dev/null"});
   ASSERT_EQ(terminal.status, 0) << terminal.err;
-  EXPECT_NE(terminal.out.find("100% 300/300 rows"), std::string::npos) << terminal.out;
+  EXPECT_NE(terminal.out.find("100% 300 rows"), std::string::npos) << terminal.out;
   std::string out = ormid_test::read_file(folder + "/out.csv");
   EXPECT_EQ(out, plain.out);  // solving in slices changes no result
   unlink((folder + "/rows.csv").c_str());
