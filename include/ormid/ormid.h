@@ -58,11 +58,13 @@
  *
  * Positive semidefiniteness
  *   Every problem's correlation matrix C (given, or derived from the
- *   covariance) is checked by a Cholesky factorization before anything is
- *   integrated: a pivot below -1e-10 (the matrix is not positive
- *   semidefinite by more than rounding) is ORMID_ERR_NOT_PSD; pivots in
- *   [-1e-10, 1e-10] count as 0 (singular matrices such as perfectly
- *   correlated variables are accepted). A covariance matrix is symmetric
+ *   covariance) is checked by a Cholesky factorization with diagonal
+ *   pivoting before anything is integrated: it is ORMID_ERR_NOT_PSD when
+ *   the largest remaining pivot is below -1e-10, or when every remaining
+ *   pivot is at most 1e-10 and a remaining off-diagonal entry exceeds 1e-10
+ *   in magnitude (the matrix is not positive semidefinite by more than
+ *   rounding). Singular matrices, such as perfectly correlated variables,
+ *   are accepted. A covariance matrix is symmetric
  *   when |cov_ij - cov_ji| <= 1e-10 * sqrt(cov_ii * cov_jj); the mean of
  *   the two entries is used.
  *
@@ -157,7 +159,8 @@ extern "C" {
 #define ORMID_ERR_SOBOL_EXHAUSTED 26     /* the 2^30 - 1 Sobol points are spent */
 #define ORMID_ERR_STANDARD_DEVIATION 27  /* a standard deviation not positive and finite */
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
-#define ORMID_ERR_COUNT 29               /* number of error codes (not a code) */
+#define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
+#define ORMID_ERR_COUNT 30               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
