@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <cstdio>
 
 #include "cli/bad_input.h"
@@ -13,6 +15,7 @@
 #include "cli/multivariate.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
+#include "cli/reentrant.h"
 #include "cli/rows.h"
 
 namespace ormid_cli {
@@ -40,13 +43,14 @@ void print_help() {
       "  --nu NU             degrees of freedom, 0..100000 (default 0: normal,\n"
       "                      lattice only)\n"
       "%s"
+      "%s"
       "  --json              JSON output\n"
       "%s"
       "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
       "%s"
       "Rows are solved as they are read; a bad row ends the run with status 2\n"
       "after the results before it: only exit status 0 means a complete result.\n",
-      kSettingsHelp, kOutputHelp, kStatusHelp);
+      kSettingsHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
 }
 
 // Rows done, and the share of the input read when its size is known.
@@ -117,7 +121,9 @@ int run_batch_command(const Words& words) {
                           {"--method", nullptr, true}, {"--library", nullptr, true},
                           {"--maxpts", nullptr, true}, {"--abseps", nullptr, true},
                           {"--releps", nullptr, true}, {"--json", nullptr, false},
-                          {"--output", "-o", true},   {"--help", "-h", false}});
+                          {"--output", "-o", true},   {"--mean", nullptr, true},
+                          {"--cov", nullptr, true},   {"--seed", nullptr, true},
+                          {"--threads", nullptr, true}, {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();
     return 0;
@@ -127,7 +133,9 @@ int run_batch_command(const Words& words) {
   if (!options.has("--dim")) bad_input("--dim (the dimension of every row) is required");
   int n = static_cast<int>(parse_whole(options.get("--dim"), "--dim", 1, kMaxDimension));
   const Method& method = find_method(options.get("--method", "lattice"));
-  BatchFunction function = find_batch_function(method, options.get("--library", "mvt"));
+  ReentrantSettings reentrant_settings = read_reentrant_settings(options, n);
+  BatchFunction function{&method, nullptr};
+  if (!reentrant_settings.used) function = find_batch_function(method, options.get("--library", "mvt"));
   Settings settings;
   settings.n = n;
   settings.corr = packed_correlations(options, n);
@@ -139,7 +147,13 @@ int run_batch_command(const Words& words) {
   bool json = options.has("--json");
   bool show_progress = isatty(STDERR_FILENO) != 0;
   int slice = static_cast<int>(kSliceValues / static_cast<size_t>(n));
-  if (show_progress) slice = std::min(slice, kProgressRows);
+  std::unique_ptr<ReentrantBatch> reentrant;
+  if (reentrant_settings.used) {
+    // Long slices keep every thread busy; libormid reports progress itself.
+    reentrant = std::make_unique<ReentrantBatch>(method, settings, reentrant_settings);
+  } else if (show_progress) {
+    slice = std::min(slice, kProgressRows);
+  }
   out.add(json ? "[" : "row,value,error,status\n");
 
   std::vector<double> lower, upper, codes;
@@ -158,7 +172,18 @@ int run_batch_command(const Words& words) {
     }
     if (count == 0) break;
     results.clear();
-    run_batch(function, settings, count, lower, upper, codes, results);
+    if (reentrant) {
+      std::function<void(long long)> progress;
+      if (show_progress)
+        progress = [&](long long slice_done) {
+          if (done + slice_done < kProgressRows) return;
+          draw_progress(done + slice_done, reader, false);
+          drawn = true;
+        };
+      reentrant->solve(done, count, lower, upper, codes, results, progress);
+    } else {
+      run_batch(function, settings, count, lower, upper, codes, results);
+    }
     for (const Result& r : results) add_result(out, json, ++done, r);
     if (show_progress && done >= kProgressRows) {
       draw_progress(done, reader, false);

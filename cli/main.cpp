@@ -17,17 +17,19 @@ void print_help() {
   std::printf(
       "usage: ormid [--lib-dir DIR] COMMAND [options]\n"
       "Commands (each has --help):\n"
-      "  mvn     multivariate normal rectangle probability\n"
-      "  mvt     multivariate Student t rectangle probability\n"
-      "  batch   many multivariate rows from a CSV file or standard input\n"
-      "  bvn     bivariate normal or t rectangle probabilities\n"
-      "  rule    Gauss rule nodes and weights (jacobi, laguerre, hermite, radau, lobatto)\n"
-      "  sobol   Sobol sequence points\n"
-      "  demo    a short tour with values to check by eye\n"
+      "  mvn       multivariate normal rectangle probability\n"
+      "  mvt       multivariate Student t rectangle probability\n"
+      "  batch     many multivariate rows from a CSV file or standard input\n"
+      "  bvn       bivariate normal or t rectangle probabilities\n"
+      "  rule      Gauss rule nodes and weights (jacobi, laguerre, hermite, radau, lobatto)\n"
+      "  sobol     Sobol sequence points\n"
+      "  quantile  equicoordinate quantile (critical value) of a normal or t vector\n"
+      "  demo      a short tour with values to check by eye\n"
       "Libraries are looked up, file by file, in the program's own library folder\n"
       "(../lib next to an installed ormid, the library folders of a build tree),\n"
       "then in the folder of --lib-dir, then in the folders of ORMID_LIB_DIR\n"
-      "(colon-separated).\n"
+      "(colon-separated); libormid.so (--mean, --cov, --seed, --threads, quantile)\n"
+      "likewise.\n"
       "Subcommands that print results take --output FILE: FILE appears only\n"
       "when complete.\n"
       "  --version           print the version\n"
@@ -85,6 +87,7 @@ int run(int argc, char** argv) {
     if (command == "rule") return run_rule(words);
     if (command == "sobol") return run_sobol(words);
     if (command == "demo") return run_demo(words);
+    if (command == "quantile") return run_quantile(words);
     bad_input("unknown command '" + echoed(command) + "' (see ormid --help)");
   } catch (const WriteFailed& error) {
     if (!error.message.empty()) std::fprintf(stderr, "ormid: %s\n", error.message.c_str());

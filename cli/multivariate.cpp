@@ -11,11 +11,11 @@ namespace ormid_cli {
 namespace {
 
 constexpr Method kMethods[] = {
-    {"lattice", "dllqrsvnmvt", nullptr, "dllqrsvnmvt", true},
-    {"crude", "dllranmvt", "_dllranmvt", nullptr, false},
-    {"korobov", "dllkromvt", "_dllkromvt", nullptr, false},
-    {"subregion", "dllsadmvt", "_dllsadmvt", nullptr, false},
-    {"spherical", "dllsphmvt", "_dllsphmvt", nullptr, false},
+    {"lattice", "dllqrsvnmvt", nullptr, "dllqrsvnmvt", true, 0},
+    {"crude", "dllranmvt", "_dllranmvt", nullptr, false, 1},
+    {"korobov", "dllkromvt", "_dllkromvt", nullptr, false, 2},
+    {"subregion", "dllsadmvt", "_dllsadmvt", nullptr, false, 3},
+    {"spherical", "dllsphmvt", "_dllsphmvt", nullptr, false, 4},
 };
 
 using ClassicBatch = int (*)(double*, double*, double*, double*, double*, double*, double*,
@@ -161,6 +161,8 @@ const char* status_meaning(double status) {
   if (status == 1) return "budget spent before the tolerance was met";
   if (status == 2) return "dimension or degrees of freedom outside the method's range";
   if (status == 3) return "correlation matrix not positive semidefinite";
+  if (status == 4) return "not computed (the batch was cancelled)";
+  if (status == 5) return "invalid row";
   return "unknown status";
 }
 
@@ -172,6 +174,8 @@ const char* const kStatusHelp =
     "  2  dimension or degrees of freedom outside the method's range: value 0,\n"
     "     error 1, no answer\n"
     "  3  correlation matrix not positive semidefinite: value 0, error 1, no answer\n"
+    "  4  (libormid) not computed: the batch was cancelled before the row\n"
+    "  5  (libormid) invalid row\n"
     "The error is an estimate (several standard errors of the randomized\n"
     "methods), not a bound.\n";
 

@@ -17,6 +17,7 @@ struct Method {
   const char* mvt1_export;  // name in libormid-mvt1, nullptr when absent
   const char* mvt2_export;  // name in libormid-mvt2, nullptr when absent
   bool lattice;             // takes non-centralities and the normal case
+  int reentrant_method;     // its code in libormid
 };
 
 // The method called `name` (lattice, crude, korobov, subregion, spherical).

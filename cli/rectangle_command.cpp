@@ -6,6 +6,7 @@
 #include "cli/multivariate.h"
 #include "cli/numbers.h"
 #include "cli/output.h"
+#include "cli/reentrant.h"
 
 namespace ormid_cli {
 
@@ -23,6 +24,7 @@ void print_help(bool student) {
       "  -n, --dim N         dimension (optional; checked against the limits)\n"
       "%s"
       "%s"
+      "%s"
       "  --json              print the result as a JSON object\n"
       "%s"
       "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
@@ -31,7 +33,7 @@ void print_help(bool student) {
       student ? "multivariate Student t (central, or non-central with --delta)"
               : "multivariate normal (mean --delta, unit variances)",
       student ? "  --nu NU             degrees of freedom, a whole number in 1..100000\n" : "",
-      kSettingsHelp, kOutputHelp, kStatusHelp);
+      kSettingsHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
 }
 
 int run_rectangle(const Words& words, bool student) {
@@ -42,6 +44,8 @@ int run_rectangle(const Words& words, bool student) {
                           {"--library", nullptr, true}, {"--maxpts", nullptr, true},
                           {"--abseps", nullptr, true}, {"--releps", nullptr, true},
                           {"--json", nullptr, false},  {"--output", "-o", true},
+                          {"--mean", nullptr, true},   {"--cov", nullptr, true},
+                          {"--seed", nullptr, true},   {"--threads", nullptr, true},
                           {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help(student);
@@ -79,7 +83,7 @@ int run_rectangle(const Words& words, bool student) {
   }
 
   const Method& method = find_method(options.get("--method", "lattice"));
-  BatchFunction function = find_batch_function(method, options.get("--library", "mvt"));
+  ReentrantSettings reentrant = read_reentrant_settings(options, n);
   Settings settings;
   settings.n = n;
   settings.corr = packed_correlations(options, n);
@@ -87,7 +91,12 @@ int run_rectangle(const Words& words, bool student) {
 
   Output out(options.get("--output"));
   std::vector<Result> results;
-  run_batch(function, settings, 1, lower, upper, codes, results);
+  if (reentrant.used) {
+    results.push_back(solve_reentrant(method, settings, reentrant, lower, upper, codes));
+  } else {
+    BatchFunction function = find_batch_function(method, options.get("--library", "mvt"));
+    run_batch(function, settings, 1, lower, upper, codes, results);
+  }
   const Result& r = results.front();
   if (options.has("--json")) {
     out.add("{\"value\": " + format_json_number(r.value) + ", \"error\": " +

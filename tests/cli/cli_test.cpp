@@ -376,7 +376,7 @@ TEST(CliInput, MalformedInputGetsOneLineAndStatusTwo) {
 }
 
 TEST(CliInput, HelpOnEverySubcommand) {
-  for (const char* command : {"mvn", "mvt", "batch", "bvn", "rule", "sobol", "demo"}) {
+  for (const char* command : {"mvn", "mvt", "batch", "bvn", "rule", "sobol", "quantile", "demo"}) {
     ProgramRun run = ormid({command, "--help"});
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_EQ(run.out.find(std::string("usage: ormid ") + command), 0u) << run.out;

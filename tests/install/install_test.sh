@@ -32,6 +32,8 @@ demo=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" demo)
 grep -qF "$stage/bin/../$libdir/libormid-mvt.so" <<<"$demo" || fail "ormid demo did not use the staged libraries: $demo"
 value=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" bvn --lower -inf,-inf --upper 0,0 --corr 0.5)
 [[ $value == 0.33333333333333* ]] || fail "installed ormid bvn gave $value"
+critical=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" quantile --p 0.975 -n 1 --tail both --json)
+[[ $critical == '{"quantile": 2.2414'* ]] || fail "installed ormid quantile (libormid.so) gave $critical"
 reported=$("$stage/bin/ormid" --version)
 [ "$reported" = "ormid @PROJECT_VERSION@" ] || fail "ormid --version printed $reported"
 
