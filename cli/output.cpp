@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -71,11 +73,28 @@ mode_t mode_for(const std::string& path) {
 
 }  // namespace
 
-Output::Output(const std::string& path) {
-  if (path.empty() || path == "-") return;
+Output::Output(const std::string& given) {
+  if (given.empty() || given == "-") return;
+  // Special files (/dev/null, /dev/stdout, /proc/self/fd/N, a FIFO) are
+  // written as they stand: they cannot be replaced, and must not be.
+  bool special = given.compare(0, 5, "/dev/") == 0 || given.compare(0, 6, "/proc/") == 0;
+  std::string path = given;
   struct stat existing;
-  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-    bad_input("--output: " + path + " is a directory");
+  if (!special && lstat(given.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+    // The file a link points to is replaced, not the link.
+    char resolved[PATH_MAX];
+    if (realpath(given.c_str(), resolved) == nullptr)
+      bad_input("--output: cannot follow the link " + given + ": " + std::strerror(errno));
+    path = resolved;
+  }
+  bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) bad_input("--output: " + given + " is a directory");
+  if (special || (exists && !S_ISREG(existing.st_mode))) {
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd_ < 0) bad_input("--output: cannot write " + given + ": " + std::strerror(errno));
+    target_ = given;
+    return;
+  }
   size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string pattern = folder_of(path) + "/." + base + ".XXXXXX";
@@ -98,7 +117,10 @@ Output::Output(const std::string& path) {
 }
 
 Output::~Output() {
-  if (temporary_.empty()) return;
+  if (temporary_.empty()) {
+    if (fd_ > 2) close(fd_);
+    return;
+  }
   close(fd_);
   unlink(temporary_.c_str());
   release_temporary();
@@ -110,7 +132,7 @@ void Output::add_number(double x) {
 }
 
 void Output::add_json_number(double x) {
-  if (x - x != 0) {  // not finite
+  if (!std::isfinite(x)) {
     buffer_ += "null";
     return;
   }
@@ -134,7 +156,11 @@ void Output::write_buffer() {
 
 void Output::finish() {
   write_buffer();
-  if (temporary_.empty()) return;
+  if (temporary_.empty()) {
+    if (fd_ != 1 && close(fd_) != 0) write_failed(target_, errno);
+    fd_ = 1;
+    return;
+  }
   int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) write_failed(target_, errno);

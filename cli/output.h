@@ -20,7 +20,8 @@ constexpr int kWriteFailedStatus = 1;
 class Output {
  public:
   // `path` empty or "-": standard output. Otherwise the temporary file is
-  // made at once, so that an unwritable folder is reported before any work.
+  // made at once, so that an unwritable folder is reported before any work;
+  // an existing device or pipe (/dev/null) is written directly instead.
   explicit Output(const std::string& path);
   ~Output();  // unfinished: the temporary file is removed, nothing renamed
   Output(const Output&) = delete;

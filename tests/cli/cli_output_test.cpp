@@ -106,6 +106,24 @@ TEST(CliOutputFile, WrittenWhenCompleteAndUntouchedOtherwise) {
   EXPECT_EQ(ormid_test::read_file(file), "old\n");
   EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"result.csv"});
 
+  // A link keeps pointing at the file, which gets the results.
+  ormid_test::write_file(folder + "/real.csv", "old\n");
+  ASSERT_EQ(symlink("real.csv", (folder + "/link.csv").c_str()), 0);
+  ASSERT_EQ(ormid({"sobol", "-n", "1", "-o", folder + "/link.csv"}).status, 0);
+  struct stat link_status;
+  ASSERT_EQ(lstat((folder + "/link.csv").c_str(), &link_status), 0);
+  EXPECT_TRUE(S_ISLNK(link_status.st_mode));
+  EXPECT_EQ(ormid_test::read_file(folder + "/real.csv"), "x1,x2\n0.5,0.5\n");
+  unlink((folder + "/link.csv").c_str());
+  unlink((folder + "/real.csv").c_str());
+  // Special files are written as they stand, never replaced.
+  ProgramRun to_null = ormid({"sobol", "-o", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0) << to_null.err;
+  ProgramRun to_stdout = ormid({"sobol", "-n", "1", "-o", "/dev/stdout"});
+  EXPECT_EQ(to_stdout.out, "x1,x2\n0.5,0.5\n") << to_stdout.err;
+  ASSERT_EQ(lstat("/dev/stdout", &link_status), 0);
+  EXPECT_FALSE(S_ISREG(link_status.st_mode));
+
   ProgramRun not_there = ormid({"sobol", "--output", folder + "/none/result.csv"});
   EXPECT_EQ(not_there.status, 2);
   EXPECT_NE(not_there.err.find("--output: cannot write in " + folder + "/none"), std::string::npos)
