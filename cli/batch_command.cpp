@@ -136,10 +136,7 @@ int run_batch_command(const Words& words) {
   ReentrantSettings reentrant_settings = read_reentrant_settings(options, n);
   BatchFunction function{&method, nullptr};
   if (!reentrant_settings.used) function = find_batch_function(method, options.get("--library", "mvt"));
-  Settings settings;
-  settings.n = n;
-  settings.corr = packed_correlations(options, n);
-  read_settings(options, method, false, settings);
+  Settings settings = read_settings(options, method, n, false);
 
   RowReader reader(options.positionals().empty() ? std::string() : options.positionals()[0],
                    static_cast<size_t>(3 * n), "batch");

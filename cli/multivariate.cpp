@@ -97,8 +97,10 @@ std::vector<double> packed_correlations(const Options& options, int n) {
   return packed;
 }
 
-void read_settings(const Options& options, const Method& method, bool nu_required,
-                   Settings& settings) {
+Settings read_settings(const Options& options, const Method& method, int n, bool nu_required) {
+  Settings settings;
+  settings.n = n;
+  settings.corr = packed_correlations(options, n);
   if (options.has("--nu")) {
     settings.nu = static_cast<double>(
         parse_whole(options.get("--nu"), "--nu", nu_required ? 1 : 0, kMaxDegreesOfFreedom));
@@ -126,6 +128,7 @@ void read_settings(const Options& options, const Method& method, bool nu_require
   settings.releps = parse_number(options.get("--releps", "0"), "--releps");
   if (!(settings.abseps >= 0) || !(settings.releps >= 0))
     bad_input("tolerances must not be negative");
+  return settings;
 }
 
 void run_batch(const BatchFunction& function, const Settings& settings, int rows,

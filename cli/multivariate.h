@@ -60,10 +60,9 @@ struct Settings {
   double releps = 0;
 };
 
-// Reads --nu, --delta, --maxpts, --abseps, --releps for `method`; `n` and
-// `corr` must be set already. `nu_required`: a Student t problem.
-void read_settings(const Options& options, const Method& method, bool nu_required,
-                   Settings& settings);
+// Reads --corr, --nu, --delta, --maxpts, --abseps, --releps of an
+// n-variable problem for `method`. `nu_required`: a Student t problem.
+Settings read_settings(const Options& options, const Method& method, int n, bool nu_required);
 
 struct Result {
   double value;

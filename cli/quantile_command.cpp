@@ -75,10 +75,7 @@ int run_quantile(const Words& words) {
   if (!(tolerance >= 0)) bad_input("--tolerance must not be negative");
   const Method& method = find_method(options.get("--method", "lattice"));
   ReentrantSettings reentrant = read_reentrant_settings(options, n);
-  Settings settings;
-  settings.n = n;
-  settings.corr = packed_correlations(options, n);
-  read_settings(options, method, false, settings);
+  Settings settings = read_settings(options, method, n, false);
 
   Output out(options.get("--output"));
   QuantileAnswer q = solve_quantile(method, settings, reentrant, p, tail, tolerance);

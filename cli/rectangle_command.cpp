@@ -84,10 +84,7 @@ int run_rectangle(const Words& words, bool student) {
 
   const Method& method = find_method(options.get("--method", "lattice"));
   ReentrantSettings reentrant = read_reentrant_settings(options, n);
-  Settings settings;
-  settings.n = n;
-  settings.corr = packed_correlations(options, n);
-  read_settings(options, method, student, settings);
+  Settings settings = read_settings(options, method, n, student);
 
   Output out(options.get("--output"));
   std::vector<Result> results;
