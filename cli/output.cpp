@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -137,6 +139,21 @@ void Output::add_json_number(double x) {
     return;
   }
   add_number(x);
+}
+
+void Output::add_format(const char* format, ...) {
+  va_list arguments, again;
+  va_start(arguments, format);
+  va_copy(again, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    size_t start = buffer_.size();
+    buffer_.resize(start + static_cast<size_t>(length) + 1);
+    std::vsnprintf(&buffer_[start], static_cast<size_t>(length) + 1, format, again);
+    buffer_.resize(start + static_cast<size_t>(length));
+  }
+  va_end(again);
 }
 
 void Output::write_buffer() {

@@ -32,6 +32,8 @@ class Output {
   void add(char c) { buffer_ += c; }
   void add_number(double x);       // as format_number
   void add_json_number(double x);  // as format_json_number
+  // Text laid out as printf lays it out.
+  void add_format(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A whole record (a line, a JSON element) has been added: the buffer may
   // go out now. Only whole records are written before finish().
   void record_done() {

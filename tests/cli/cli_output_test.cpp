@@ -82,7 +82,9 @@ TEST(CliOutputFile, WrittenWhenCompleteAndUntouchedOtherwise) {
       {"mvt", "--nu", "3", "--lower", "0", "--upper", "1", "--output=" + file},
       {"bvn", "--lower", "0,0", "--upper", "1,1", "--corr", "0", "--output", file},
       {"rule", "hermite", "-n", "2", "--output", file},
-      {"batch", "-n", "1", "--output", file, "-"}};
+      {"batch", "-n", "1", "--output", file, "-"},
+      {"quantile", "--p", "0.9", "-n", "1", "--output", file},
+      {"demo", "--output", file}};
   for (const auto& args : commands) {
     ormid_test::write_file(file, "old\n");
     ProgramRun run = ormid(args, "-inf,0\n");
