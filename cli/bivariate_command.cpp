@@ -7,6 +7,7 @@
 #include "cli/libraries.h"
 #include "cli/multivariate.h"
 #include "cli/numbers.h"
+#include "cli/output.h"
 #include "cli/rows.h"
 
 namespace ormid_cli {
@@ -29,14 +30,27 @@ void print_help() {
       "  --upper U1,U2       upper limits\n"
       "  --corr R            correlation, in [-1, 1]\n"
       "  --infin C1,C2       infinity codes (default: implied by infinite limits)\n"
-      "  --nu NU             degrees of freedom, a whole number (default 0: normal)\n"
+      "  --nu NU             degrees of freedom, a whole number in 0..100000\n"
+      "                      (default 0: normal)\n"
       "  --library L         mvt (default) or mvt2\n"
       "  --json              JSON output\n"
-      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n");
+      "%s"
+      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
+      "Lines starting with # and blank lines are skipped, and so is a first line\n"
+      "of column names; fields may be in double quotes. Rows are solved as they\n"
+      "are read: only exit status 0 means a complete result.\n",
+      kOutputHelp);
 }
+
+// Rows solved in one call at most; the rest streams.
+constexpr size_t kSliceRows = 8192;
 
 struct BivariateRows {
   std::vector<double> lower1, upper1, lower2, upper2, infi1, infi2, corr;
+  void clear() {
+    for (auto* column : {&lower1, &upper1, &lower2, &upper2, &infi1, &infi2, &corr})
+      column->clear();
+  }
   void add(double l1, double l2, double u1, double u2, double r, double c1, double c2) {
     lower1.push_back(l1);
     lower2.push_back(l2);
@@ -53,21 +67,71 @@ double checked_correlation(double r, const std::string& what) {
   return r;
 }
 
+void add_file_row(const TextRow& row, BivariateRows& rows) {
+  std::string where = row_place(row);
+  size_t count = row.fields.size();
+  if (count != 5 && count != 7)
+    bad_input(where + std::to_string(count) +
+              " fields; a row needs L1,L2,U1,U2,R or L1,L2,U1,U2,R,C1,C2");
+  double v[5];
+  const char* names[5] = {"L1", "L2", "U1", "U2", "R"};
+  for (int k = 0; k < 5; ++k) v[k] = parse_number(row.fields[k], where + names[k]);
+  checked_correlation(v[4], where + "R");
+  double c1 = count == 7 ? parse_code(row.fields[5], where + "C1") : implied_code(v[0], v[2]);
+  double c2 = count == 7 ? parse_code(row.fields[6], where + "C2") : implied_code(v[1], v[3]);
+  rows.add(v[0], v[1], v[2], v[3], v[4], c1, c2);
+}
+
+// Solves `rows` and writes their values, numbered from `first`.
+void solve_and_write(BivariateBatch dllmvbvt, double nu, BivariateRows& rows, long long first,
+                     bool json, bool single, Output& out) {
+  size_t total = rows.corr.size();
+  if (total == 0) return;
+  std::vector<double> value(total);
+  double nrow = static_cast<double>(total);
+  dllmvbvt(&nrow, &nu, rows.lower1.data(), rows.upper1.data(), rows.lower2.data(),
+           rows.upper2.data(), rows.infi1.data(), rows.infi2.data(), rows.corr.data(),
+           value.data());
+  for (size_t i = 0; i < total; ++i) {
+    long long number = first + static_cast<long long>(i);
+    if (json) {
+      out.add(number == 1 ? "\n  {\"row\": " : ",\n  {\"row\": ");
+      out.add(std::to_string(number));
+      out.add(", \"value\": ");
+      out.add_json_number(value[i]);
+      out.add('}');
+    } else {
+      if (!single) {
+        out.add(std::to_string(number));
+        out.add(',');
+      }
+      out.add_number(value[i]);
+      out.add('\n');
+    }
+    out.record_done();
+  }
+}
+
 }  // namespace
 
 int run_bvn(const Words& words) {
   Options options(words, {{"--lower", nullptr, true},  {"--upper", nullptr, true},
                           {"--corr", nullptr, true},   {"--infin", nullptr, true},
                           {"--nu", nullptr, true},     {"--library", nullptr, true},
-                          {"--json", nullptr, false},  {"--help", "-h", false}});
+                          {"--json", nullptr, false},  {"--output", "-o", true},
+                          {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();
     return 0;
   }
   std::string library = options.get("--library", "mvt");
   if (library != "mvt" && library != "mvt2")
-    bad_input("unknown library '" + library + "' for bvn (mvt, mvt2)");
-  double nu = static_cast<double>(parse_whole(options.get("--nu", "0"), "--nu", 0, 2147483647));
+    bad_input("unknown library '" + echoed(library) + "' for bvn (mvt, mvt2)");
+  double nu = static_cast<double>(
+      parse_whole(options.get("--nu", "0"), "--nu", 0, kMaxDegreesOfFreedom));
+  bool json = options.has("--json");
+  const char* file = library == "mvt" ? kMvtFile : kMvt2File;
+  auto dllmvbvt = load_library(file).function<BivariateBatch>("dllmvbvt");
 
   BivariateRows rows;
   bool single = options.has("--lower") || options.has("--upper");
@@ -88,49 +152,32 @@ int run_bvn(const Words& words) {
       c2 = parse_code(fields[1], "--infin");
     }
     rows.add(lower[0], lower[1], upper[0], upper[1], r, c1, c2);
-  } else {
-    if (options.has("--corr") || options.has("--infin"))
-      bad_input("--corr and --infin belong to a problem given with --lower and --upper");
-    if (options.positionals().size() > 1)
-      bad_input("unexpected argument '" + options.positionals()[1] + "'");
-    for (const TextRow& row :
-         read_rows(options.positionals().empty() ? std::string() : options.positionals()[0])) {
-      std::string where = row_place(row);
-      size_t count = row.fields.size();
-      if (count != 5 && count != 7)
-        bad_input(where + std::to_string(count) + " fields; a row needs L1,L2,U1,U2,R or L1,L2,U1,U2,R,C1,C2");
-      double v[5];
-      const char* names[5] = {"L1", "L2", "U1", "U2", "R"};
-      for (int k = 0; k < 5; ++k) v[k] = parse_number(row.fields[k], where + names[k]);
-      checked_correlation(v[4], where + "R");
-      double c1 = count == 7 ? parse_code(row.fields[5], where + "C1") : implied_code(v[0], v[2]);
-      double c2 = count == 7 ? parse_code(row.fields[6], where + "C2") : implied_code(v[1], v[3]);
-      rows.add(v[0], v[1], v[2], v[3], v[4], c1, c2);
-    }
+    Output out(options.get("--output"));
+    if (json) out.add("[");
+    solve_and_write(dllmvbvt, nu, rows, 1, json, !json, out);
+    if (json) out.add("\n]\n");
+    out.finish();
+    return 0;
   }
 
-  const char* file = library == "mvt" ? kMvtFile : kMvt2File;
-  auto dllmvbvt = load_library(file).function<BivariateBatch>("dllmvbvt");
-  int total = static_cast<int>(rows.corr.size());
-  std::vector<double> value(static_cast<size_t>(total) + 1);
-  if (total > 0) {
-    double nrow = total;
-    dllmvbvt(&nrow, &nu, rows.lower1.data(), rows.upper1.data(), rows.lower2.data(),
-             rows.upper2.data(), rows.infi1.data(), rows.infi2.data(), rows.corr.data(),
-             value.data());
+  if (options.has("--corr") || options.has("--infin"))
+    bad_input("--corr and --infin belong to a problem given with --lower and --upper");
+  if (options.positionals().size() > 1)
+    bad_input("unexpected argument '" + echoed(options.positionals()[1]) + "'");
+  RowReader reader(options.positionals().empty() ? std::string() : options.positionals()[0], 7,
+                   "bvn");
+  Output out(options.get("--output"));
+  out.add(json ? "[" : "row,value\n");
+  TextRow row;
+  long long done = 0;
+  for (bool more = true; more;) {
+    rows.clear();
+    while (rows.corr.size() < kSliceRows && (more = reader.next(row))) add_file_row(row, rows);
+    solve_and_write(dllmvbvt, nu, rows, done + 1, json, false, out);
+    done += static_cast<long long>(rows.corr.size());
   }
-  if (options.has("--json")) {
-    std::printf("[");
-    for (int i = 0; i < total; ++i)
-      std::printf("%s\n  {\"row\": %d, \"value\": %s}", i == 0 ? "" : ",", i + 1,
-                  format_json_number(value[i]).c_str());
-    std::printf("%s]\n", total == 0 ? "" : "\n");
-  } else if (single) {
-    std::printf("%s\n", format_number(value[0]).c_str());
-  } else {
-    std::printf("row,value\n");
-    for (int i = 0; i < total; ++i) std::printf("%d,%s\n", i + 1, format_number(value[i]).c_str());
-  }
+  if (json) out.add(done == 0 ? "]\n" : "\n]\n");
+  out.finish();
   return 0;
 }
 

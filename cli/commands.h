@@ -18,6 +18,7 @@ int run_bvn(const Words& words);    // bivariate rows
 int run_rule(const Words& words);   // Gauss rule nodes and weights
 int run_sobol(const Words& words);  // Sobol points
 int run_demo(const Words& words);   // a short tour
+int run_quantile(const Words& words);  // equicoordinate quantile (libormid)
 
 }  // namespace ormid_cli
 

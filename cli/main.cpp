@@ -1,5 +1,6 @@
 // ormid: a command-line host of the ormid libraries. It loads them by file
 // name and calls their exports by symbol name, as any host does.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -7,6 +8,8 @@
 #include "cli/bad_input.h"
 #include "cli/commands.h"
 #include "cli/libraries.h"
+#include "cli/numbers.h"
+#include "cli/output.h"
 
 namespace {
 
@@ -14,23 +17,43 @@ void print_help() {
   std::printf(
       "usage: ormid [--lib-dir DIR] COMMAND [options]\n"
       "Commands (each has --help):\n"
-      "  mvn     multivariate normal rectangle probability\n"
-      "  mvt     multivariate Student t rectangle probability\n"
-      "  batch   many multivariate rows from a CSV file or standard input\n"
-      "  bvn     bivariate normal or t rectangle probabilities\n"
-      "  rule    Gauss rule nodes and weights (jacobi, laguerre, hermite, radau, lobatto)\n"
-      "  sobol   Sobol sequence points\n"
-      "  demo    a short tour with values to check by eye\n"
+      "  mvn       multivariate normal rectangle probability\n"
+      "  mvt       multivariate Student t rectangle probability\n"
+      "  batch     many multivariate rows from a CSV file or standard input\n"
+      "  bvn       bivariate normal or t rectangle probabilities\n"
+      "  rule      Gauss rule nodes and weights (jacobi, laguerre, hermite, radau, lobatto)\n"
+      "  sobol     Sobol sequence points\n"
+      "  quantile  equicoordinate quantile (critical value) of a normal or t vector\n"
+      "  demo      a short tour with values to check by eye\n"
       "Libraries are looked up, file by file, in the program's own library folder\n"
       "(../lib next to an installed ormid, the library folders of a build tree),\n"
       "then in the folder of --lib-dir, then in the folders of ORMID_LIB_DIR\n"
-      "(colon-separated).\n"
-      "Exit status: 0 results written, 2 bad input or a missing library.\n");
+      "(colon-separated); libormid.so (--mean, --cov, --seed, --threads, quantile)\n"
+      "likewise.\n"
+      "Subcommands that print results take --output FILE: FILE appears only\n"
+      "when complete.\n"
+      "  --version           print the version\n"
+      "  --help              this text\n"
+      "Exit status: 0 complete results written; 1 the output could not be written\n"
+      "(full disk, closed pipe); 2 bad input or a missing library. Any status\n"
+      "but 0 (a signal too) means the results are incomplete.\n");
 }
 
-}  // namespace
+// Puts out what stdio holds (help texts, --version) and closes standard
+// output, so that a full disk or a closed pipe is noticed.
+int close_standard_output(int status) {
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int error = errno;
+  if (std::fclose(stdout) != 0 && !failed) {
+    failed = true;
+    error = errno;
+  }
+  if (!failed) return status;
+  if (error != EPIPE) std::fprintf(stderr, "ormid: cannot write standard output: %s\n", std::strerror(error));
+  return ormid_cli::kWriteFailedStatus;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   using namespace ormid_cli;
   try {
     // --lib-dir may stand anywhere on the line; every other word goes to
@@ -64,7 +87,11 @@ int main(int argc, char** argv) {
     if (command == "rule") return run_rule(words);
     if (command == "sobol") return run_sobol(words);
     if (command == "demo") return run_demo(words);
-    bad_input("unknown command '" + command + "' (see ormid --help)");
+    if (command == "quantile") return run_quantile(words);
+    bad_input("unknown command '" + echoed(command) + "' (see ormid --help)");
+  } catch (const WriteFailed& error) {
+    if (!error.message.empty()) std::fprintf(stderr, "ormid: %s\n", error.message.c_str());
+    return kWriteFailedStatus;
   } catch (const BadInput& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "ormid: %s\n", error.message.c_str());
@@ -75,3 +102,7 @@ int main(int argc, char** argv) {
     return kBadInputStatus;
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return close_standard_output(run(argc, argv)); }

@@ -11,11 +11,11 @@ namespace ormid_cli {
 namespace {
 
 constexpr Method kMethods[] = {
-    {"lattice", "dllqrsvnmvt", nullptr, "dllqrsvnmvt", true},
-    {"crude", "dllranmvt", "_dllranmvt", nullptr, false},
-    {"korobov", "dllkromvt", "_dllkromvt", nullptr, false},
-    {"subregion", "dllsadmvt", "_dllsadmvt", nullptr, false},
-    {"spherical", "dllsphmvt", "_dllsphmvt", nullptr, false},
+    {"lattice", "dllqrsvnmvt", nullptr, "dllqrsvnmvt", true, 0},
+    {"crude", "dllranmvt", "_dllranmvt", nullptr, false, 1},
+    {"korobov", "dllkromvt", "_dllkromvt", nullptr, false, 2},
+    {"subregion", "dllsadmvt", "_dllsadmvt", nullptr, false, 3},
+    {"spherical", "dllsphmvt", "_dllsphmvt", nullptr, false, 4},
 };
 
 using ClassicBatch = int (*)(double*, double*, double*, double*, double*, double*, double*,
@@ -31,7 +31,7 @@ constexpr double kMatrixTolerance = 1e-12;
 const Method& find_method(const std::string& name) {
   for (const Method& method : kMethods)
     if (name == method.name) return method;
-  bad_input("unknown method '" + name + "' (lattice, crude, korobov, subregion, spherical)");
+  bad_input("unknown method '" + echoed(name) + "' (lattice, crude, korobov, subregion, spherical)");
 }
 
 BatchFunction find_batch_function(const Method& method, const std::string& library) {
@@ -47,7 +47,7 @@ BatchFunction find_batch_function(const Method& method, const std::string& libra
     name = method.mvt2_export;
     file = kMvt2File;
   } else {
-    bad_input("unknown library '" + library + "' (mvt, mvt1, mvt2)");
+    bad_input("unknown library '" + echoed(library) + "' (mvt, mvt1, mvt2)");
   }
   if (name == nullptr)
     bad_input(std::string("libormid-") + library + " has no " + method.name + " method");
@@ -63,23 +63,32 @@ double implied_code(double lower, double upper) {
   return -1;
 }
 
-std::vector<double> packed_correlations(const std::string& text, int n) {
+std::vector<double> packed_correlations(const Options& options, int n) {
   size_t packed_count = static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2;
   size_t full_count = static_cast<size_t>(n) * static_cast<size_t>(n);
-  std::vector<double> given = parse_number_list(text, "--corr");
-  for (double r : given)
-    if (!(std::fabs(r) <= 1)) bad_input("--corr: correlation " + format_number(r) + " is outside [-1, 1]");
-  if (text.empty()) return std::vector<double>(packed_count, 0.0);
-  if (given.size() == packed_count) return given;
-  if (given.size() != full_count)
+  if (!options.has("--corr")) return std::vector<double>(packed_count, 0.0);
+  std::vector<double> given = parse_number_list(options.get("--corr"), "--corr");
+  if (given.size() != packed_count && given.size() != full_count)
     bad_input("--corr: " + std::to_string(n) + " variables need " + std::to_string(packed_count) +
               " packed or " + std::to_string(full_count) + " full-matrix correlations, got " +
-              std::to_string(given.size()));
+              std::to_string(given.size()) + " (leave --corr out for independent variables)");
+  auto check_range = [](double r) {
+    if (!(std::fabs(r) <= 1))
+      bad_input("--corr: correlation " + format_number(r) + " is outside [-1, 1]");
+  };
+  if (given.size() == packed_count) {
+    for (double r : given) check_range(r);
+    return given;
+  }
+  // A full matrix: its diagonal is recognised with the tolerance first, so
+  // that 1 + 2e-16 from a covariance-to-correlation division is accepted.
   std::vector<double> packed;
   for (int i = 0; i < n; ++i) {
-    if (std::fabs(given[i * n + i] - 1) > kMatrixTolerance)
+    if (!(std::fabs(given[i * n + i] - 1) <= kMatrixTolerance))
       bad_input("--corr: the diagonal of the correlation matrix must be 1");
     for (int j = 0; j < i; ++j) {
+      check_range(given[i * n + j]);
+      check_range(given[j * n + i]);
       if (std::fabs(given[i * n + j] - given[j * n + i]) > kMatrixTolerance)
         bad_input("--corr: the correlation matrix is not symmetric");
       packed.push_back(given[i * n + j]);
@@ -88,11 +97,13 @@ std::vector<double> packed_correlations(const std::string& text, int n) {
   return packed;
 }
 
-void read_settings(const Options& options, const Method& method, bool nu_required,
-                   Settings& settings) {
+Settings read_settings(const Options& options, const Method& method, int n, bool nu_required) {
+  Settings settings;
+  settings.n = n;
+  settings.corr = packed_correlations(options, n);
   if (options.has("--nu")) {
     settings.nu = static_cast<double>(
-        parse_whole(options.get("--nu"), "--nu", nu_required ? 1 : 0, 2147483647));
+        parse_whole(options.get("--nu"), "--nu", nu_required ? 1 : 0, kMaxDegreesOfFreedom));
   } else if (nu_required) {
     bad_input("--nu (degrees of freedom) is required");
   }
@@ -117,6 +128,7 @@ void read_settings(const Options& options, const Method& method, bool nu_require
   settings.releps = parse_number(options.get("--releps", "0"), "--releps");
   if (!(settings.abseps >= 0) || !(settings.releps >= 0))
     bad_input("tolerances must not be negative");
+  return settings;
 }
 
 void run_batch(const BatchFunction& function, const Settings& settings, int rows,
@@ -152,8 +164,23 @@ const char* status_meaning(double status) {
   if (status == 1) return "budget spent before the tolerance was met";
   if (status == 2) return "dimension or degrees of freedom outside the method's range";
   if (status == 3) return "correlation matrix not positive semidefinite";
+  if (status == 4) return "not computed (the batch was cancelled)";
+  if (status == 5) return "invalid row";
   return "unknown status";
 }
+
+const char* const kStatusHelp =
+    "Status of a result:\n"
+    "  0  tolerance met: the error estimate is within the tolerance\n"
+    "  1  budget spent before the tolerance was met: the value and error are the\n"
+    "     best estimate so far (raise --maxpts or loosen the tolerance)\n"
+    "  2  dimension or degrees of freedom outside the method's range: value 0,\n"
+    "     error 1, no answer\n"
+    "  3  correlation matrix not positive semidefinite: value 0, error 1, no answer\n"
+    "  4  (libormid) not computed: the batch was cancelled before the row\n"
+    "  5  (libormid) invalid row\n"
+    "The error is an estimate (several standard errors of the randomized\n"
+    "methods), not a bound.\n";
 
 const char* const kSettingsHelp =
     "  --corr R,...        correlations: n(n-1)/2 packed values (the strictly lower\n"
@@ -165,8 +192,9 @@ const char* const kSettingsHelp =
     "  --maxpts N          evaluation budget (default 100000; spherical: directions)\n"
     "  --abseps E          absolute error tolerance (default 1e-4)\n"
     "  --releps E          relative error tolerance (default 0)\n"
-    "Limits may be inf or -inf. Classic methods (crude, korobov, subregion,\n"
-    "spherical) compute Student t probabilities only; dimensions: lattice 1..100,\n"
-    "crude, korobov, subregion 1..20, spherical 1..50.\n";
+    "Limits may be inf or -inf; numbers are decimal. Classic methods (crude,\n"
+    "korobov, subregion, spherical) compute Student t probabilities only;\n"
+    "dimensions: lattice 1..100, crude, korobov, subregion 1..20, spherical\n"
+    "1..50; degrees of freedom: 1..100000 (lattice: 0..100000, 0 the normal).\n";
 
 }  // namespace ormid_cli

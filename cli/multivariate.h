@@ -17,6 +17,7 @@ struct Method {
   const char* mvt1_export;  // name in libormid-mvt1, nullptr when absent
   const char* mvt2_export;  // name in libormid-mvt2, nullptr when absent
   bool lattice;             // takes non-centralities and the normal case
+  int reentrant_method;     // its code in libormid
 };
 
 // The method called `name` (lattice, crude, korobov, subregion, spherical).
@@ -38,10 +39,15 @@ constexpr int kMaxDimension = 100;
 // upper limit finite, 1 only the lower limit finite, 2 both finite.
 double implied_code(double lower, double upper);
 
-// Packed strictly-lower correlations of an n-variable problem from
-// n(n-1)/2 packed values or an n by n matrix (symmetric, unit diagonal),
-// row by row; absent: independent variables. Entries must lie in [-1, 1].
-std::vector<double> packed_correlations(const std::string& text, int n);
+// Degrees of freedom above this are refused: the t methods refuse them too
+// (status 2), and the bivariate t series would run for minutes.
+constexpr long long kMaxDegreesOfFreedom = 100000;
+
+// Packed strictly-lower correlations of an n-variable problem from --corr:
+// n(n-1)/2 packed values or an n by n matrix (symmetric, unit diagonal
+// within 1e-12), row by row; --corr absent: independent variables. Entries
+// must lie in [-1, 1]; any other count (an empty --corr too) is refused.
+std::vector<double> packed_correlations(const Options& options, int n);
 
 // Shared settings of a multivariate call.
 struct Settings {
@@ -54,10 +60,9 @@ struct Settings {
   double releps = 0;
 };
 
-// Reads --nu, --delta, --maxpts, --abseps, --releps for `method`; `n` and
-// `corr` must be set already. `nu_required`: a Student t problem.
-void read_settings(const Options& options, const Method& method, bool nu_required,
-                   Settings& settings);
+// Reads --corr, --nu, --delta, --maxpts, --abseps, --releps of an
+// n-variable problem for `method`. `nu_required`: a Student t problem.
+Settings read_settings(const Options& options, const Method& method, int n, bool nu_required);
 
 struct Result {
   double value;
@@ -76,6 +81,9 @@ const char* status_meaning(double status);
 
 // The help text shared by mvn, mvt and batch.
 extern const char* const kSettingsHelp;
+
+// The table of status values, for the help of mvn, mvt and batch.
+extern const char* const kStatusHelp;
 
 }  // namespace ormid_cli
 

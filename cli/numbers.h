@@ -2,14 +2,22 @@
 #ifndef ORMID_CLI_NUMBERS_H
 #define ORMID_CLI_NUMBERS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace ormid_cli {
 
 // A decimal number, "inf" or "-inf"; anything else (empty text, trailing
-// characters, "nan", out of range) is bad input named by `what`.
+// characters, "nan", hexadecimal, out of range) is bad input named by `what`.
 double parse_number(const std::string& text, const std::string& what);
+
+// Whether parse_number would read `text` (out of range counts as a number).
+bool is_number(const std::string& text);
+
+// `text` as a message shows it: cut to a readable length, control
+// characters as '?'.
+std::string echoed(const std::string& text);
 
 // The fields of a comma-separated text (an empty text has one empty field).
 std::vector<std::string> split_fields(const std::string& text);
@@ -28,6 +36,11 @@ long long parse_whole(const std::string& text, const std::string& what, long lon
 // The shortest of %.15g, %.16g, %.17g that reads back as the same double;
 // "nan", "inf", "-inf" otherwise.
 std::string format_number(double x);
+
+// The same text written to `out` (at least kNumberChars long); returns its
+// length. No allocation, no second reading: fast enough for millions.
+constexpr size_t kNumberChars = 32;
+size_t format_number(double x, char* out);
 
 // As format_number, but not-a-number and infinities become null (JSON has
 // no such numbers).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/bad_input.h"
+#include "cli/numbers.h"
 
 namespace ormid_cli {
 
@@ -34,7 +35,7 @@ Options::Options(const std::vector<std::string>& words, std::initializer_list<Op
         break;
       }
     }
-    if (decl == nullptr) bad_input("unknown option " + name + " (see --help)");
+    if (decl == nullptr) bad_input("unknown option " + echoed(name) + " (see --help)");
     std::string key = decl->name;
     if (values_.count(key) != 0) bad_input("option " + key + " is given twice");
     if (!decl->takes_value) {

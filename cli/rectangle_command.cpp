@@ -5,6 +5,8 @@
 #include "cli/commands.h"
 #include "cli/multivariate.h"
 #include "cli/numbers.h"
+#include "cli/output.h"
+#include "cli/reentrant.h"
 
 namespace ormid_cli {
 
@@ -22,13 +24,16 @@ void print_help(bool student) {
       "  -n, --dim N         dimension (optional; checked against the limits)\n"
       "%s"
       "%s"
+      "%s"
       "  --json              print the result as a JSON object\n"
-      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n",
+      "%s"
+      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
+      "%s",
       student ? "mvt" : "mvn",
       student ? "multivariate Student t (central, or non-central with --delta)"
               : "multivariate normal (mean --delta, unit variances)",
-      student ? "  --nu NU             degrees of freedom, a whole number of at least 1\n" : "",
-      kSettingsHelp);
+      student ? "  --nu NU             degrees of freedom, a whole number in 1..100000\n" : "",
+      kSettingsHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
 }
 
 int run_rectangle(const Words& words, bool student) {
@@ -38,13 +43,16 @@ int run_rectangle(const Words& words, bool student) {
                           {"--delta", nullptr, true},  {"--method", nullptr, true},
                           {"--library", nullptr, true}, {"--maxpts", nullptr, true},
                           {"--abseps", nullptr, true}, {"--releps", nullptr, true},
-                          {"--json", nullptr, false},  {"--help", "-h", false}});
+                          {"--json", nullptr, false},  {"--output", "-o", true},
+                          {"--mean", nullptr, true},   {"--cov", nullptr, true},
+                          {"--seed", nullptr, true},   {"--threads", nullptr, true},
+                          {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help(student);
     return 0;
   }
   if (!options.positionals().empty())
-    bad_input("unexpected argument '" + options.positionals().front() + "'");
+    bad_input("unexpected argument '" + echoed(options.positionals().front()) + "'");
   if (!student && options.has("--nu")) bad_input("--nu belongs to ormid mvt");
   if (!options.has("--lower") || !options.has("--upper"))
     bad_input("--lower and --upper are required");
@@ -75,24 +83,27 @@ int run_rectangle(const Words& words, bool student) {
   }
 
   const Method& method = find_method(options.get("--method", "lattice"));
-  BatchFunction function = find_batch_function(method, options.get("--library", "mvt"));
-  Settings settings;
-  settings.n = n;
-  settings.corr = packed_correlations(options.get("--corr"), n);
-  read_settings(options, method, student, settings);
+  ReentrantSettings reentrant = read_reentrant_settings(options, n);
+  Settings settings = read_settings(options, method, n, student);
 
+  Output out(options.get("--output"));
   std::vector<Result> results;
-  run_batch(function, settings, 1, lower, upper, codes, results);
+  if (reentrant.used) {
+    results.push_back(solve_reentrant(method, settings, reentrant, lower, upper, codes));
+  } else {
+    BatchFunction function = find_batch_function(method, options.get("--library", "mvt"));
+    run_batch(function, settings, 1, lower, upper, codes, results);
+  }
   const Result& r = results.front();
   if (options.has("--json")) {
-    std::printf("{\"value\": %s, \"error\": %s, \"status\": %s, \"meaning\": \"%s\"}\n",
-                format_json_number(r.value).c_str(), format_json_number(r.error).c_str(),
-                format_json_number(r.status).c_str(), status_meaning(r.status));
+    out.add("{\"value\": " + format_json_number(r.value) + ", \"error\": " +
+            format_json_number(r.error) + ", \"status\": " + format_json_number(r.status) +
+            ", \"meaning\": \"" + status_meaning(r.status) + "\"}\n");
   } else {
-    std::printf("value   %s\nerror   %s\nstatus  %s (%s)\n", format_number(r.value).c_str(),
-                format_number(r.error).c_str(), format_number(r.status).c_str(),
-                status_meaning(r.status));
+    out.add("value   " + format_number(r.value) + "\nerror   " + format_number(r.error) +
+            "\nstatus  " + format_number(r.status) + " (" + status_meaning(r.status) + ")\n");
   }
+  out.finish();
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/libraries.h"
 #include "cli/numbers.h"
 #include "cli/options.h"
+#include "cli/output.h"
 
 namespace ormid_cli {
 
@@ -16,6 +17,12 @@ namespace {
 // Larger rules are refused: the rules are checked to this size, and the
 // cost of the zero search grows with the square of n.
 constexpr long long kMaxNodes = 1000;
+
+// Weights of a probability density sum to 1; a rule whose sum is further
+// from 1 than this (or with a node or weight that is not finite) was not
+// computed accurately and is refused. Sums of correct rules stay within
+// about 1e-13 up to 1000 nodes.
+constexpr double kWeightSumTolerance = 1e-10;
 
 using TwoParameterRule = int (*)(double*, double*, double*, double*, double*);
 using OneParameterRule = int (*)(double*, double*, double*, double*);
@@ -36,8 +43,12 @@ void print_help() {
       "  --alpha A           first parameter a > -1 (default 0)\n"
       "  --beta B            second parameter b > -1 (default 0; beta rules only)\n"
       "  --json              JSON output (default: CSV node,weight)\n"
-      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n",
-      kMaxNodes);
+      "%s"
+      "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
+      "Rules come out accurately for parameters up to about 1e100 (beta rules)\n"
+      "and 1e12 (laguerre, hermite); a rule with a node or weight that is not a\n"
+      "finite number, or whose weights miss 1 by more than 1e-10, is refused.\n",
+      kMaxNodes, kOutputHelp);
 }
 
 // The libraries end the process on a parameter of -1 or below; such a
@@ -49,6 +60,24 @@ double rule_parameter(const Options& options, const char* name) {
   return a;
 }
 
+// Refuses a rule that does not exist in double precision.
+void check_rule(const std::string& kind, const std::vector<double>& nodes,
+                const std::vector<double>& weights) {
+  bool beta_rule = kind == "jacobi" || kind == "radau" || kind == "lobatto";
+  std::string range = beta_rule ? "the beta rules are accurate for parameters up to about 1e100"
+                                : "the " + kind + " rule is accurate for --alpha up to about 1e12";
+  double sum = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (!std::isfinite(nodes[i]) || !std::isfinite(weights[i]))
+      bad_input("no " + kind + " rule for these parameters: a node or weight is not a finite number (" +
+                range + ")");
+    sum += weights[i];
+  }
+  if (!nodes.empty() && !(std::fabs(sum - 1) <= kWeightSumTolerance))
+    bad_input("no accurate " + kind + " rule for these parameters: the weights sum to " +
+              format_number(sum) + ", not 1 (" + range + ")");
+}
+
 }  // namespace
 
 int run_rule(const Words& words) {
@@ -56,6 +85,7 @@ int run_rule(const Words& words) {
                           {"--alpha", nullptr, true},
                           {"--beta", nullptr, true},
                           {"--json", nullptr, false},
+                          {"--output", "-o", true},
                           {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();
@@ -66,9 +96,9 @@ int run_rule(const Words& words) {
   const std::string kind = options.positionals()[0];
   bool beta_rule = kind == "jacobi" || kind == "radau" || kind == "lobatto";
   if (!beta_rule && kind != "laguerre" && kind != "hermite")
-    bad_input("unknown rule '" + kind + "' (jacobi, laguerre, hermite, radau, lobatto)");
-  if (!options.has("--nodes")) bad_input("-n (the number of nodes) is required");
-  long long count = parse_whole(options.get("--nodes"), "-n", 0, kMaxNodes);
+    bad_input("unknown rule '" + echoed(kind) + "' (jacobi, laguerre, hermite, radau, lobatto)");
+  if (!options.has("--nodes")) bad_input("--nodes (-n, the number of nodes) is required");
+  long long count = parse_whole(options.get("--nodes"), "--nodes", 0, kMaxNodes);
   double alpha = rule_parameter(options, "--alpha");
   if (!beta_rule && options.has("--beta")) bad_input("--beta belongs to the beta rules");
   double beta = rule_parameter(options, "--beta");
@@ -101,17 +131,21 @@ int run_rule(const Words& words) {
     weights.push_back(w1);
   }
 
+  check_rule(kind, nodes, weights);
+
+  Output out(options.get("--output"));
   if (options.has("--json")) {
-    std::printf("[");
+    out.add("[");
     for (size_t i = 0; i < nodes.size(); ++i)
-      std::printf("%s\n  {\"node\": %s, \"weight\": %s}", i == 0 ? "" : ",",
-                  format_json_number(nodes[i]).c_str(), format_json_number(weights[i]).c_str());
-    std::printf("%s]\n", nodes.empty() ? "" : "\n");
+      out.add(std::string(i == 0 ? "" : ",") + "\n  {\"node\": " + format_json_number(nodes[i]) +
+              ", \"weight\": " + format_json_number(weights[i]) + "}");
+    out.add(nodes.empty() ? "]\n" : "\n]\n");
   } else {
-    std::printf("node,weight\n");
+    out.add("node,weight\n");
     for (size_t i = 0; i < nodes.size(); ++i)
-      std::printf("%s,%s\n", format_number(nodes[i]).c_str(), format_number(weights[i]).c_str());
+      out.add(format_number(nodes[i]) + "," + format_number(weights[i]) + "\n");
   }
+  out.finish();
   return 0;
 }
 

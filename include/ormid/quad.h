@@ -12,7 +12,16 @@
  * checks its parameters; a parameter <= -1 or not a number makes the
  * library write "Gauss package: parameter out of range: %g\n" with that
  * value to standard error and end the process with exit status 1, before
- * any output is written.
+ * any output is written. The host's own process ends, with no chance to
+ * recover, so a host checks every parameter itself before calling:
+ *
+ *   if (!(alf > -1 && alf < HUGE_VAL) || !(bet > -1 && bet < HUGE_VAL))
+ *     return refuse("rule parameters must be finite and above -1");
+ *
+ * (the comparisons are false for NaN as well; an infinite parameter passes
+ * the library's check but gives no rule). Where parameters are very large,
+ * check the result too: every node and weight finite and the weights
+ * summing to 1 within about 1e-10 (ormid rule does both).
  *
  * n = 0 gives the rule of the fixed nodes alone (nothing written for the
  * Gauss and Hermite rules). n < 0 writes nothing at all, end weights

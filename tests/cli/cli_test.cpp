@@ -11,19 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "cli_support.h"
 
 namespace {
 
+using ormid_test::csv_rows;
+using ormid_test::ormid;
 using ormid_test::ProgramRun;
 using ormid_test::run_program;
 
-const std::string kProgram = ORMID_CLI_PROGRAM;
+const std::string& kProgram = ormid_test::kOrmid;
 const double kPi = 3.14159265358979323846;
-
-ProgramRun ormid(const std::vector<std::string>& args, const std::string& input = "") {
-  return run_program(kProgram, args, input);
-}
 
 // The number after `key` in "key   number" output lines.
 double field(const std::string& text, const std::string& key) {
@@ -34,22 +32,6 @@ double field(const std::string& text, const std::string& key) {
   }
   ADD_FAILURE() << "no line '" << key << "' in:\n" << text;
   return NAN;
-}
-
-// CSV rows after the header, split into numbers.
-std::vector<std::vector<double>> csv_rows(const std::string& text) {
-  std::vector<std::vector<double>> rows;
-  std::istringstream lines(text);
-  std::string line;
-  std::getline(lines, line);  // header
-  while (std::getline(lines, line)) {
-    std::vector<double> row;
-    std::istringstream fields(line);
-    std::string cell;
-    while (std::getline(fields, cell, ',')) row.push_back(std::strtod(cell.c_str(), nullptr));
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 double normal_cdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
@@ -200,7 +182,7 @@ TEST(CliBatch, LongBatchShowsProgressOnlyOnATerminal) {
                         "/out.csv";
   ProgramRun terminal = run_program("/usr/bin/script", {"-qec", command, "/dev/null"});
   ASSERT_EQ(terminal.status, 0) << terminal.err;
-  EXPECT_NE(terminal.out.find("100% 300/300 rows"), std::string::npos) << terminal.out;
+  EXPECT_NE(terminal.out.find("100% 300 rows"), std::string::npos) << terminal.out;
   std::string out = ormid_test::read_file(folder + "/out.csv");
   EXPECT_EQ(out, plain.out);  // solving in slices changes no result
   unlink((folder + "/rows.csv").c_str());
@@ -394,7 +376,7 @@ TEST(CliInput, MalformedInputGetsOneLineAndStatusTwo) {
 }
 
 TEST(CliInput, HelpOnEverySubcommand) {
-  for (const char* command : {"mvn", "mvt", "batch", "bvn", "rule", "sobol", "demo"}) {
+  for (const char* command : {"mvn", "mvt", "batch", "bvn", "rule", "sobol", "quantile", "demo"}) {
     ProgramRun run = ormid({command, "--help"});
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_EQ(run.out.find(std::string("usage: ormid ") + command), 0u) << run.out;

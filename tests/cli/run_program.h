@@ -24,6 +24,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                        const std::string& input = std::string(),
                        const Environment& environment = Environment());
 
+// As run_program, with standard input a terminal on which `input` is typed
+// and then end-of-file (Ctrl-D).
+ProgramRun run_program_on_terminal(const std::string& program,
+                                   const std::vector<std::string>& args,
+                                   const std::string& input);
+
 // A fresh empty folder under the system's temporary folder.
 std::string make_temp_folder();
 

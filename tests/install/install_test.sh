@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder, checks what landed there, runs
 # the installed ormid, and builds a small consumer against the staged
-# package twice: with find_package and with pkg-config.
+# package twice: with find_package and with pkg-config (run through
+# LD_LIBRARY_PATH and through a run-time library path, as the README shows
+# for an install in a non-standard prefix). The version reported by
+# `ormid --version`, the CMake package and the pkg-config files is one.
 # usage: install_test.sh BUILD_DIR SOURCE_DIR WORK_DIR C_COMPILER CMAKE LIBDIR
 set -euo pipefail
 build=$1 source=$2 work=$3 cc=$4 cmake=$5 libdir=$6
@@ -29,6 +32,10 @@ demo=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" demo)
 grep -qF "$stage/bin/../$libdir/libormid-mvt.so" <<<"$demo" || fail "ormid demo did not use the staged libraries: $demo"
 value=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" bvn --lower -inf,-inf --upper 0,0 --corr 0.5)
 [[ $value == 0.33333333333333* ]] || fail "installed ormid bvn gave $value"
+critical=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" quantile --p 0.975 -n 1 --tail both --json)
+[[ $critical == '{"quantile": 2.2414'* ]] || fail "installed ormid quantile (libormid.so) gave $critical"
+reported=$("$stage/bin/ormid" --version)
+[ "$reported" = "ormid @PROJECT_VERSION@" ] || fail "ormid --version printed $reported"
 
 expected="bvn 0.333333333333
 jacobi 0.211324865405 0.788675134595 0.500000000000 0.500000000000
@@ -40,6 +47,8 @@ sobol 0.5 0.5"
   || fail "configuring the find_package consumer: $(cat "$work/consumer-cmake.log")"
 "$cmake" --build "$work/consumer-cmake" > "$work/consumer-build.log" \
   || fail "building the find_package consumer: $(cat "$work/consumer-build.log")"
+grep -qF "ormid package version @PROJECT_VERSION@" "$work/consumer-cmake.log" \
+  || fail "the CMake package does not report version @PROJECT_VERSION@: $(cat "$work/consumer-cmake.log")"
 out=$("$work/consumer-cmake/ormid-consumer")
 [ "$out" = "$expected" ] || fail "find_package consumer printed: $out"
 echo "find_package consumer: ok"
@@ -56,6 +65,18 @@ flags=$(pkg-config --cflags --libs ormid-mvt ormid-quad ormid-sobol)
 # shellcheck disable=SC2086
 "$cc" "$source/tests/install/consumer/consumer.c" $flags -o "$work/consumer-pkg-config" \
   || fail "building the pkg-config consumer with $flags"
+# The staging prefix is not one the dynamic loader searches: without a
+# library path the program does not start.
+if env -u LD_LIBRARY_PATH "$work/consumer-pkg-config" > /dev/null 2>&1; then
+  fail "the pkg-config consumer found the staged libraries without a library path"
+fi
 out=$(LD_LIBRARY_PATH="$stage/$libdir" "$work/consumer-pkg-config")
 [ "$out" = "$expected" ] || fail "pkg-config consumer printed: $out"
+# The run-time library path taken from the package itself.
+rpath=$(pkg-config --variable=libdir ormid-mvt)
+# shellcheck disable=SC2086
+"$cc" "$source/tests/install/consumer/consumer.c" $flags -Wl,-rpath,"$rpath" \
+  -o "$work/consumer-rpath" || fail "building the pkg-config consumer with -rpath $rpath"
+out=$(env -u LD_LIBRARY_PATH "$work/consumer-rpath")
+[ "$out" = "$expected" ] || fail "pkg-config consumer with a run-time path printed: $out"
 echo "pkg-config consumer: ok"

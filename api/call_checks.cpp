@@ -1,0 +1,31 @@
+#include "api/call_checks.h"
+
+namespace ormid::api {
+
+int read_options(const ormid_options* options, CallOptions& out) {
+  ormid_options defaults;
+  ormid_options_init(&defaults);
+  if (!options) options = &defaults;
+  if (!large_enough(options)) return ORMID_ERR_STRUCT_SIZE;
+  if (options->maxpts < 1 || !(options->abseps >= 0) || !(options->releps >= 0) ||
+      options->threads < 0 || options->threads > kMaxThreads ||
+      !(options->progress_interval > 0))
+    return ORMID_ERR_OPTIONS;
+  out.tolerances.maxevl =
+      options->maxpts > 2147483647 ? 2147483647 : static_cast<int>(options->maxpts);
+  out.tolerances.abseps = options->abseps;
+  out.tolerances.releps = options->releps;
+  out.threads = options->threads;
+  out.progress = options->progress;
+  out.progress_user = options->progress_user;
+  out.progress_interval = options->progress_interval;
+  return ORMID_OK;
+}
+
+int check_problem(const ormid_problem* problem) {
+  if (!problem) return ORMID_ERR_NULL_ARGUMENT;
+  if (!large_enough(problem)) return ORMID_ERR_STRUCT_SIZE;
+  return ORMID_OK;
+}
+
+}  // namespace ormid::api

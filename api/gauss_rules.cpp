@@ -1,0 +1,47 @@
+// ormid_gauss_rule: the rules of the quadrature core with the parameters
+// checked here first, so that a parameter out of range is an error code and
+// the core's check (which ends the process) is never reached.
+#include <math.h>
+
+#include "common/export.h"
+#include "ormid/ormid.h"
+#include "quad/rules.h"
+
+namespace {
+
+bool parameter_in_range(double a) { return a > -1 && a - a == 0; }
+
+bool beta_family(int family) {
+  return family == ORMID_RULE_JACOBI || family == ORMID_RULE_RADAU_JACOBI ||
+         family == ORMID_RULE_LOBATTO_JACOBI;
+}
+
+}  // namespace
+
+extern "C" ORMID_EXPORT int ormid_gauss_rule(int family, int n, double alf, double bet, double* x,
+                                             double* w, double* w0, double* w1) {
+  if (family < ORMID_RULE_JACOBI || family > ORMID_RULE_RADAU_LAGUERRE)
+    return ORMID_ERR_RULE_FAMILY;
+  if (n < 0) return ORMID_ERR_RULE_SIZE;
+  if (!parameter_in_range(alf) || (beta_family(family) && !parameter_in_range(bet)))
+    return ORMID_ERR_RULE_PARAMETER;
+  if ((n > 0 && (!x || !w)) ||
+      ((family == ORMID_RULE_RADAU_JACOBI || family == ORMID_RULE_RADAU_LAGUERRE ||
+        family == ORMID_RULE_LOBATTO_JACOBI) && !w0) ||
+      (family == ORMID_RULE_LOBATTO_JACOBI && !w1))
+    return ORMID_ERR_NULL_ARGUMENT;
+  switch (family) {
+    case ORMID_RULE_JACOBI: ormid::quad::jacobi(n, alf, bet, x, w); break;
+    case ORMID_RULE_LAGUERRE: ormid::quad::laguerre(n, alf, x, w); break;
+    case ORMID_RULE_HERMITE: ormid::quad::hermite(n, alf, x, w); break;
+    case ORMID_RULE_RADAU_JACOBI: ormid::quad::radau_jacobi(n, alf, bet, x, w, w0); break;
+    case ORMID_RULE_LOBATTO_JACOBI:
+      ormid::quad::lobatto_jacobi(n, alf, bet, x, w, w0, w1);
+      break;
+    default: ormid::quad::radau_laguerre(n, alf, x, w, w0); break;
+  }
+  // Parameters far outside the range the engine can bracket give NaN.
+  for (int i = 0; i < n; ++i)
+    if (x[i] != x[i] || w[i] != w[i]) return ORMID_ERR_RULE_PARAMETER;
+  return ORMID_OK;
+}

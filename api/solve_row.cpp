@@ -1,0 +1,60 @@
+#include "api/solve_row.h"
+
+#include "mvt/classic/crude_monte_carlo.h"
+
+namespace ormid::api {
+
+RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
+                    const Tolerances& t) {
+  RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
+  if (row.empty) return answer;
+  int status = 0;
+  int evaluations = -1;
+  const int n = form.n;
+  switch (form.method) {
+    case ORMID_LATTICE:
+      lattice::lattice_probability(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
+                                   form.corr, form.nc, t.maxevl, t.abseps, t.releps,
+                                   &answer.error, &answer.value, &status, &evaluations);
+      break;
+    case ORMID_CRUDE:
+      classic::crude_monte_carlo(s.classic, n, form.nu, row.lower, row.upper, row.infi, form.corr,
+                                 t.maxevl, t.abseps, t.releps, &answer.error, &answer.value,
+                                 &status);
+      break;
+    case ORMID_KOROBOV:
+      classic::korobov_method(s.classic, s.kromvt, n, form.nu, row.lower, row.upper, row.infi,
+                              form.corr, t.maxevl, t.abseps, t.releps, &answer.error,
+                              &answer.value, &status);
+      break;
+    case ORMID_SUBREGION:
+      subregion::subregion_probability(s.subregion, s.classic, n, form.nu, row.lower, row.upper,
+                                       row.infi, form.corr, t.maxevl, t.abseps, t.releps,
+                                       &answer.error, &answer.value, &status);
+      break;
+    default:
+      spherical::spherical_probability(s.spherical, s.classic.uniform, n, form.nu, row.lower,
+                                       row.upper, row.infi, form.corr, t.maxevl, t.abseps,
+                                       t.releps, &answer.error, &answer.value, &status);
+      break;
+  }
+  answer.evaluations = evaluations;
+  if (status == 0 || status == 1) {
+    answer.status = status;
+    return answer;
+  }
+  // The shared checks rule out every dimension and degrees of freedom a
+  // method refuses, so a status 2 left is the subregion method's budget
+  // below one rule application; 3 is a matrix the method found not
+  // positive semidefinite.
+  answer.code = status == 3 ? ORMID_ERR_NOT_PSD
+                            : (form.method == ORMID_SUBREGION ? ORMID_ERR_BUDGET
+                                                              : ORMID_ERR_DIMENSION);
+  answer.value = __builtin_nan("");
+  answer.error = __builtin_nan("");
+  answer.status = ORMID_STATUS_INVALID_ROW;
+  answer.evaluations = 0;
+  return answer;
+}
+
+}  // namespace ormid::api

@@ -1,0 +1,224 @@
+#include "cli/reentrant.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "cli/bad_input.h"
+#include "cli/libraries.h"
+#include "cli/numbers.h"
+#include "include/ormid/ormid.h"
+
+namespace ormid_cli {
+
+namespace {
+
+// The exports of libormid the program calls, looked up once.
+struct Exports {
+  decltype(&ormid_strerror) strerror_of;
+  decltype(&ormid_context_create) context_create;
+  decltype(&ormid_context_free) context_free;
+  decltype(&ormid_problem_init) problem_init;
+  decltype(&ormid_options_init) options_init;
+  decltype(&ormid_result_init) result_init;
+  decltype(&ormid_probability) probability;
+  decltype(&ormid_batch_init) batch_init;
+  decltype(&ormid_probability_batch) probability_batch;
+  decltype(&ormid_quantile_result_init) quantile_result_init;
+  decltype(&ormid_quantile) quantile;
+};
+
+const Exports& exports() {
+  static const Exports loaded = [] {
+    const Library& library = load_library(kOrmidFile);
+    Exports e;
+    e.strerror_of = library.function<decltype(e.strerror_of)>("ormid_strerror");
+    e.context_create = library.function<decltype(e.context_create)>("ormid_context_create");
+    e.context_free = library.function<decltype(e.context_free)>("ormid_context_free");
+    e.problem_init = library.function<decltype(e.problem_init)>("ormid_problem_init");
+    e.options_init = library.function<decltype(e.options_init)>("ormid_options_init");
+    e.result_init = library.function<decltype(e.result_init)>("ormid_result_init");
+    e.probability = library.function<decltype(e.probability)>("ormid_probability");
+    e.batch_init = library.function<decltype(e.batch_init)>("ormid_batch_init");
+    e.probability_batch = library.function<decltype(e.probability_batch)>("ormid_probability_batch");
+    e.quantile_result_init =
+        library.function<decltype(e.quantile_result_init)>("ormid_quantile_result_init");
+    e.quantile = library.function<decltype(e.quantile)>("ormid_quantile");
+    return e;
+  }();
+  return loaded;
+}
+
+void check(int code) {
+  if (code != ORMID_OK) bad_input(std::string("libormid: ") + exports().strerror_of(code));
+}
+
+std::uint64_t parse_seed(const std::string& text) {
+  bool digits = !text.empty() && text.size() <= 20;
+  for (char c : text) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  errno = 0;
+  unsigned long long seed = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
+  if (!digits || errno == ERANGE)
+    bad_input("--seed: '" + echoed(text) + "' is not a whole number in 0..18446744073709551615");
+  return seed;
+}
+
+// The parts of a problem every call shares; the arrays stay in the caller.
+struct ProblemArrays {
+  ormid_problem problem;
+  ormid_options options;
+  std::vector<int> codes;
+};
+
+void describe(const Method& method, const Settings& settings, const ReentrantSettings& reentrant,
+              ProblemArrays& arrays) {
+  const Exports& e = exports();
+  e.problem_init(&arrays.problem);
+  e.options_init(&arrays.options);
+  ormid_problem& p = arrays.problem;
+  p.dimension = settings.n;
+  p.method = method.reentrant_method;
+  p.mean = reentrant.mean.empty() ? nullptr : reentrant.mean.data();
+  p.covariance = reentrant.cov.empty() ? nullptr : reentrant.cov.data();
+  p.correlation = settings.corr.empty() ? nullptr : settings.corr.data();
+  p.noncentrality = method.lattice ? settings.delta.data() : nullptr;
+  p.df = settings.nu;
+  ormid_options& o = arrays.options;
+  o.maxpts = static_cast<std::int64_t>(settings.maxpts);
+  o.abseps = settings.abseps;
+  o.releps = settings.releps;
+  o.threads = reentrant.threads;
+}
+
+std::vector<int> integer_codes(const std::vector<double>& codes) {
+  std::vector<int> out;
+  for (double c : codes) out.push_back(static_cast<int>(c));
+  return out;
+}
+
+ormid_context* new_context(std::uint64_t seed) {
+  int code = ORMID_OK;
+  ormid_context* context = exports().context_create(seed, &code);
+  check(context == nullptr && code == ORMID_OK ? ORMID_ERR_NO_MEMORY : code);
+  return context;
+}
+
+struct ContextOwner {
+  ormid_context* context;
+  ~ContextOwner() { exports().context_free(context); }
+};
+
+}  // namespace
+
+ReentrantSettings read_reentrant_settings(const Options& options, int n) {
+  ReentrantSettings r;
+  r.used = options.has("--mean") || options.has("--cov") || options.has("--seed") ||
+           options.has("--threads");
+  if (!r.used) return r;
+  if (options.has("--library"))
+    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed and "
+              "--threads use libormid");
+  if (options.has("--mean")) {
+    r.mean = parse_number_list(options.get("--mean"), "--mean");
+    if (r.mean.size() != static_cast<size_t>(n))
+      bad_input("--mean: " + std::to_string(n) + " means needed, got " + std::to_string(r.mean.size()));
+    for (double m : r.mean)
+      if (std::isinf(m)) bad_input("--mean: means must be finite");
+  }
+  if (options.has("--cov")) {
+    if (options.has("--corr")) bad_input("give --corr or --cov, not both");
+    r.cov = parse_number_list(options.get("--cov"), "--cov");
+    if (r.cov.size() != static_cast<size_t>(n) * static_cast<size_t>(n))
+      bad_input("--cov: " + std::to_string(n) + " variables need the full " + std::to_string(n) +
+                "x" + std::to_string(n) + " matrix, " + std::to_string(n * n) + " values, got " +
+                std::to_string(r.cov.size()));
+  }
+  if (options.has("--seed")) r.seed = parse_seed(options.get("--seed"));
+  if (options.has("--threads"))
+    r.threads = static_cast<int>(parse_whole(options.get("--threads"), "--threads", 0, 1024));
+  return r;
+}
+
+const char* const kReentrantHelp =
+    "  --mean M,...        n means (default 0); the limits are on the scale of X\n"
+    "  --cov C,...         the full n*n covariance (scale) matrix, row by row, in\n"
+    "                      place of --corr\n"
+    "  --seed S            seed of the random streams, 0..2^64-1 (0: the state of a\n"
+    "                      fresh process, as without these options)\n"
+    "  --threads T         batch threads (0: every core; results do not depend on it)\n"
+    "With any of --mean, --cov, --seed, --threads the problem goes to libormid,\n"
+    "the reentrant library: a dimension, degrees of freedom or matrix a method\n"
+    "cannot take is refused (status 2 of the program) instead of answered with\n"
+    "status 2 or 3.\n";
+
+Result solve_reentrant(const Method& method, const Settings& settings,
+                       const ReentrantSettings& reentrant, const std::vector<double>& lower,
+                       const std::vector<double>& upper, const std::vector<double>& codes) {
+  ProblemArrays arrays;
+  describe(method, settings, reentrant, arrays);
+  std::vector<int> infinity = integer_codes(codes);
+  arrays.problem.lower = lower.data();
+  arrays.problem.upper = upper.data();
+  arrays.problem.infinity = infinity.data();
+  ContextOwner owner{new_context(reentrant.seed)};
+  ormid_result result;
+  exports().result_init(&result);
+  check(exports().probability(owner.context, &arrays.problem, &arrays.options, &result));
+  return Result{result.value, result.error, static_cast<double>(result.status)};
+}
+
+ReentrantBatch::ReentrantBatch(const Method& method, const Settings& settings,
+                               const ReentrantSettings& reentrant)
+    : method_(method), settings_(settings), reentrant_(reentrant),
+      context_(new_context(reentrant.seed)) {}
+
+ReentrantBatch::~ReentrantBatch() { exports().context_free(static_cast<ormid_context*>(context_)); }
+
+void ReentrantBatch::solve(long long first_row, int rows, const std::vector<double>& lower,
+                           const std::vector<double>& upper, const std::vector<double>& codes,
+                           std::vector<Result>& results,
+                           const std::function<void(long long)>& progress) {
+  ProblemArrays arrays;
+  describe(method_, settings_, reentrant_, arrays);
+  std::vector<int> infinity = integer_codes(codes);
+  std::vector<double> value(static_cast<size_t>(rows) + 1), error(value.size());
+  std::vector<int> status(value.size());
+  ormid_batch batch;
+  exports().batch_init(&batch);
+  batch.rows = rows;
+  batch.row_offset = first_row;
+  batch.lower = lower.data();
+  batch.upper = upper.data();
+  batch.infinity = infinity.data();
+  batch.value = value.data();
+  batch.error = error.data();
+  batch.status = status.data();
+  if (progress) {
+    arrays.options.progress = [](void* user, std::int64_t done, std::int64_t) {
+      (*static_cast<const std::function<void(long long)>*>(user))(static_cast<long long>(done));
+      return 0;
+    };
+    arrays.options.progress_user = const_cast<std::function<void(long long)>*>(&progress);
+    arrays.options.progress_interval = 0.1;
+  }
+  check(exports().probability_batch(static_cast<ormid_context*>(context_), &arrays.problem, &batch,
+                                    &arrays.options));
+  for (int i = 0; i < rows; ++i) results.push_back(Result{value[i], error[i], static_cast<double>(status[i])});
+}
+
+QuantileAnswer solve_quantile(const Method& method, const Settings& settings,
+                              const ReentrantSettings& reentrant, double p, int tail,
+                              double tolerance) {
+  ProblemArrays arrays;
+  describe(method, settings, reentrant, arrays);
+  ContextOwner owner{new_context(reentrant.seed)};
+  ormid_quantile_result result;
+  exports().quantile_result_init(&result);
+  check(exports().quantile(owner.context, &arrays.problem, p, tail, tolerance, &arrays.options,
+                           &result));
+  return QuantileAnswer{result.quantile, result.error, result.probability,
+                        result.probability_error, static_cast<double>(result.status)};
+}
+
+}  // namespace ormid_cli

@@ -1,0 +1,434 @@
+/* libormid: the reentrant C interface of the ormid numerical routines.
+ *
+ * What it computes
+ *   Multivariate normal and Student t rectangle probabilities (five
+ *   integration methods), in single calls and in deterministic parallel
+ *   batches; equicoordinate quantiles (critical values of many-to-one and
+ *   all-pairs comparison procedures); vectorised univariate and bivariate
+ *   normal and t functions; Gauss rules of probability densities; Sobol
+ *   points. It is a thin layer over the same numerical core as the
+ *   libraries libormid-mvt, -mvt1, -mvt2, -quad and -sobol, and can be
+ *   loaded beside any of them: every exported name starts with "ormid_".
+ *
+ * Language
+ *   C89 with <stddef.h> and <stdint.h>; usable from C++. Links libc, libm
+ *   and the thread library only.
+ *
+ * Conventions
+ *   - Every function that can fail returns an int error code: ORMID_OK (0)
+ *     or one of the ORMID_ERR_* codes below; ormid_strerror turns a code
+ *     into a message. Nothing is printed, nothing ends the process, no
+ *     output goes through static storage.
+ *   - Structs that the caller fills or receives start with a struct_size
+ *     field: set it to sizeof(the struct) (the *_init functions do), so
+ *     that later versions can add fields at the end. A struct_size smaller
+ *     than the first version's struct is refused (ORMID_ERR_STRUCT_SIZE).
+ *   - Arrays are counted from 0. Matrices are row-major. Packed
+ *     correlations are the strictly lower triangle row by row: the
+ *     correlation of variables i > j (from 0) is element i(i-1)/2 + j.
+ *   - Limits may be -inf / +inf (HUGE_VAL). A NaN limit that is read is an
+ *     error. Empty rectangles (a lower limit above its upper limit, a lower
+ *     limit of +inf or an upper limit of -inf) have probability 0, error 0,
+ *     status 0, without integration.
+ *   - Degrees of freedom `df` are a double: 0 or +inf = normal; otherwise
+ *     an integer in 1..100000 (Student t). The four classic methods (crude,
+ *     korobov, subregion, spherical) compute Student t only: df = 0 with
+ *     them is ORMID_ERR_DEGREES_OF_FREEDOM.
+ *   - Mean and covariance: X = mean + D T, where D = diag(sqrt(cov_ii)) and
+ *     T has the correlation matrix D^-1 cov D^-1 (normal), or T = (Z + nc)/s
+ *     with Z normal with those correlations, nc the non-centralities and
+ *     s = sqrt(chi^2_df / df) (Student t; the covariance is then the scale
+ *     matrix of X, not its covariance). The limits are standardized as
+ *     (limit - mean_i) / sqrt(cov_ii) before integration.
+ *
+ * Status values of a result (the meanings of the five libraries, where
+ *   "dimension out of range" and "not positive semidefinite" are error
+ *   codes here and never a status):
+ *     ORMID_STATUS_MET           0  the error estimate meets the tolerance
+ *     ORMID_STATUS_BUDGET        1  the budget ran out first, or the
+ *                                   estimate is not a number
+ *     ORMID_STATUS_NOT_COMPUTED  4  batch row not started (cancelled);
+ *                                   value and error NaN
+ *     ORMID_STATUS_INVALID_ROW   5  batch row with invalid input (NaN limit
+ *                                   or mean); value and error NaN
+ *   The tolerance is met when error <= max(abseps, releps * |value|).
+ *   Error estimates are those of the method (3.5 standard errors for the
+ *   lattice method, 3 for crude, korobov and spherical, the subregion
+ *   method's own estimate).
+ *
+ * Positive semidefiniteness
+ *   Every problem's correlation matrix C (given, or derived from the
+ *   covariance) is checked by a Cholesky factorization with diagonal
+ *   pivoting before anything is integrated: it is ORMID_ERR_NOT_PSD when
+ *   the largest remaining pivot is below -1e-10, or when every remaining
+ *   pivot is at most 1e-10 and a remaining off-diagonal entry exceeds 1e-10
+ *   in magnitude (the matrix is not positive semidefinite by more than
+ *   rounding). Singular matrices, such as perfectly correlated variables,
+ *   are accepted. A covariance matrix is symmetric
+ *   when |cov_ij - cov_ji| <= 1e-10 * sqrt(cov_ii * cov_jj); the mean of
+ *   the two entries is used.
+ *
+ * Seeds and reproducibility
+ *   A context owns one instance of every state the methods keep between
+ *   calls: the lattice method's generator, integrand, chi cache and driver;
+ *   the classic methods' generator, reciprocal-density cache, integrand
+ *   and the per-method states (crude, korobov, subregion, spherical with
+ *   its radial cache). The four classic methods share one generator, as
+ *   they do in libormid-mvt.
+ *   - Both generators are the combined multiple recursive generator of the
+ *     libraries (two order-3 recurrences modulo 2^31-1 and 2145483479). For
+ *     a seed s, a stream index k and a generator with load-time state S0,
+ *         state(s, k) = S0 advanced by s * 2^112 + k * 2^48 steps,
+ *     computed exactly by 3x3 matrix powers modulo the moduli. Streams of
+ *     different (s, k) never overlap for k < 2^63 and fewer than 2^48
+ *     numbers per stream.
+ *   - Seed 0 is the libraries' load-time state: the first call of
+ *     ormid_probability through a fresh context with seed 0 gives, to the
+ *     bit, the result of the same first call of the method's routine in a
+ *     fresh process of libormid-mvt (mvtdst_, ranmvt_, kromvt_, sadmvt_,
+ *     sphmvt_) for the same correlations, limits, degrees of freedom,
+ *     budget and tolerances.
+ *   - ormid_probability continues the context's states from call to call,
+ *     as the libraries do (stream 0 of the seed, then onwards): repeated
+ *     identical calls give different, independent estimates.
+ *   - ormid_probability_batch gives global row r (row_offset + i) stream r
+ *     of the context's seed and fresh method states, so row r's result
+ *     depends only on (seed, r, its inputs, the shared inputs): identical to
+ *     the bit whatever the thread count, the chunking into calls, and the
+ *     order in which rows finish. It neither reads nor advances the states
+ *     ormid_probability uses.
+ *   - ormid_quantile evaluates every trial value with stream 0 of the
+ *     context's seed and fresh method states (common random numbers), so
+ *     the probability is a deterministic function of the trial value. It
+ *     neither reads nor advances the states ormid_probability uses.
+ *   - The subregion method uses no random numbers.
+ *
+ * Thread safety
+ *   Every function is reentrant. A context, and a Sobol generator, must not
+ *   be used by two calls at the same time; different contexts and
+ *   generators are independent and may be used from different threads at
+ *   once. Problem, batch and options structs and all input arrays are only
+ *   read and may be shared read-only between concurrent calls. The
+ *   distribution functions and the Gauss rules need no context and may be
+ *   called from any number of threads at once. ormid_probability_batch
+ *   runs its own worker threads (POSIX threads), which never touch the
+ *   caller's data other than the row's inputs and outputs; the progress
+ *   callback is called from one thread at a time (the calling thread).
+ */
+#ifndef ORMID_ORMID_H
+#define ORMID_ORMID_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ORMID_VERSION_MAJOR 0
+#define ORMID_VERSION_MINOR 1
+#define ORMID_VERSION_PATCH 0
+
+/* Error codes (the one list; ormid_strerror gives each a message). */
+#define ORMID_OK 0
+#define ORMID_ERR_NULL_ARGUMENT 1        /* a required pointer is NULL */
+#define ORMID_ERR_STRUCT_SIZE 2          /* struct_size below the first version's size */
+#define ORMID_ERR_NO_MEMORY 3            /* an allocation failed */
+#define ORMID_ERR_METHOD 4               /* unknown method */
+#define ORMID_ERR_DIMENSION 5            /* dimension below 1 or above the method's capacity */
+#define ORMID_ERR_DEGREES_OF_FREEDOM 6   /* df not 0, +inf or an integer the method accepts */
+#define ORMID_ERR_NAN_LIMIT 7            /* a limit that is read is NaN */
+#define ORMID_ERR_MEAN 8                 /* a mean that is not finite */
+#define ORMID_ERR_MATRIX_NOT_FINITE 9    /* a covariance entry that is NaN or infinite */
+#define ORMID_ERR_ZERO_VARIANCE 10       /* a covariance diagonal entry that is 0 */
+#define ORMID_ERR_NOT_SYMMETRIC 11       /* covariance not symmetric within the tolerance */
+#define ORMID_ERR_NOT_PSD 12             /* matrix not positive semidefinite (or a negative variance) */
+#define ORMID_ERR_CORRELATION 13         /* a correlation outside [-1, 1] or NaN */
+#define ORMID_ERR_NONCENTRALITY 14       /* non-centralities with a method other than lattice, or not finite */
+#define ORMID_ERR_OPTIONS 15             /* maxpts < 1, a tolerance negative or NaN, threads < 0, ... */
+#define ORMID_ERR_ROWS 16                /* batch rows or row_offset negative */
+#define ORMID_ERR_CANCELLED 17           /* the progress callback cancelled the batch */
+#define ORMID_ERR_THREAD 18              /* a worker thread could not be started */
+#define ORMID_ERR_PROBABILITY 19         /* quantile probability not in (0, 1) */
+#define ORMID_ERR_TAIL 20                /* unknown tail */
+#define ORMID_ERR_NO_ROOT 21             /* quantile: no bracket or no convergence */
+#define ORMID_ERR_RULE_FAMILY 22         /* unknown Gauss rule family */
+#define ORMID_ERR_RULE_PARAMETER 23      /* Gauss rule parameter <= -1, not finite, or no rule */
+#define ORMID_ERR_RULE_SIZE 24           /* Gauss rule size negative */
+#define ORMID_ERR_SOBOL_DIMENSION 25     /* Sobol dimension outside 1..6 */
+#define ORMID_ERR_SOBOL_EXHAUSTED 26     /* the 2^30 - 1 Sobol points are spent */
+#define ORMID_ERR_STANDARD_DEVIATION 27  /* a standard deviation not positive and finite */
+#define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
+#define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
+#define ORMID_ERR_COUNT 30               /* number of error codes (not a code) */
+
+/* Status values of a result (see the header comment). */
+#define ORMID_STATUS_MET 0
+#define ORMID_STATUS_BUDGET 1
+#define ORMID_STATUS_NOT_COMPUTED 4
+#define ORMID_STATUS_INVALID_ROW 5
+
+/* Integration methods and their capacities (largest dimension). */
+#define ORMID_LATTICE 0    /* randomized Korobov lattice, normal, t, non-central t; n <= 100 */
+#define ORMID_CRUDE 1      /* randomized crude Monte Carlo, t; n <= 20 */
+#define ORMID_KOROBOV 2    /* randomized Korobov lattice rules, t; n <= 20 */
+#define ORMID_SUBREGION 3  /* deterministic subregion adaptive cubature, t; n <= 20 */
+#define ORMID_SPHERICAL 4  /* stochastic spherical-radial, t; n <= 50 */
+
+/* Quantile tails. */
+#define ORMID_TAIL_LOWER 0 /* P(X_i <= q for all i) = p */
+#define ORMID_TAIL_UPPER 1 /* P(X_i > q for all i) = p */
+#define ORMID_TAIL_BOTH 2  /* P(-q <= X_i <= q for all i) = p */
+
+/* Gauss rule families (densities normalised to mass 1, alf, bet > -1):
+ *   beta      u^alf (1-u)^bet / B(alf+1, bet+1) on (0, 1)
+ *   gamma     x^alf e^-x / Gamma(alf+1) on (0, inf)
+ *   Hermite   |x|^alf e^(-x^2) / Gamma((alf+1)/2) on the real line */
+#define ORMID_RULE_JACOBI 0          /* Gauss, beta density; n nodes in (0, 1) */
+#define ORMID_RULE_LAGUERRE 1        /* Gauss, gamma density; n nodes */
+#define ORMID_RULE_HERMITE 2         /* Gauss, generalised Hermite; n nodes, symmetric */
+#define ORMID_RULE_RADAU_JACOBI 3    /* beta density, n free nodes + node 0 (weight *w0) */
+#define ORMID_RULE_LOBATTO_JACOBI 4  /* beta density, n free nodes + 0 (*w0) and 1 (*w1) */
+#define ORMID_RULE_RADAU_LAGUERRE 5  /* gamma density, n free nodes + node 0 (*w0) */
+
+/* ---- Library ---------------------------------------------------------- */
+
+/* "major.minor.patch" of the library (static storage, never freed). */
+const char* ormid_version(void);
+
+/* Message of an error code, e.g. "covariance matrix is not symmetric"
+ * (static storage, never freed); "unknown error code" for any other int. */
+const char* ormid_strerror(int code);
+
+/* ---- Contexts ----------------------------------------------------------- */
+
+typedef struct ormid_context ormid_context;
+
+/* A new context for the seed (0 = the libraries' load-time state). Returns
+ * NULL on failure and sets *error (when error is not NULL) to the code
+ * (ORMID_ERR_NO_MEMORY); sets *error to ORMID_OK on success. The context
+ * allocates all its method states here; worker states of batches are
+ * allocated by the first batch that needs them and kept. */
+ormid_context* ormid_context_create(uint64_t seed, int* error);
+
+/* Frees a context and everything it owns; NULL is ignored. */
+void ormid_context_free(ormid_context* context);
+
+/* Restores the context to the state ormid_context_create(seed) gives. */
+int ormid_context_reseed(ormid_context* context, uint64_t seed);
+
+/* The seed the context was created or last reseeded with (0 for NULL). */
+uint64_t ormid_context_seed(const ormid_context* context);
+
+/* ---- Problems, options, results ---------------------------------------- */
+
+/* The largest dimension the method accepts (100, 20, 20, 20, 50); 0 for an
+ * unknown method. */
+int ormid_method_max_dimension(int method);
+
+typedef struct ormid_problem {
+  size_t struct_size;           /* sizeof(ormid_problem) */
+  int dimension;                /* n >= 1 */
+  int method;                   /* ORMID_LATTICE, ... */
+  const double* lower;          /* n lower limits, or NULL for all -inf */
+  const double* upper;          /* n upper limits, or NULL for all +inf */
+  const int* infinity;          /* optional n codes as in the libraries (negative:
+                                   both limits infinite; 0: (-inf, upper]; 1:
+                                   [lower, +inf); 2 and above: [lower, upper]); NULL:
+                                   from the limits' values. With codes, a limit
+                                   is finite when its code says so and its value
+                                   is not infinite. */
+  const double* mean;           /* n means, or NULL for 0 */
+  const double* covariance;     /* n*n row-major covariance (scale) matrix, or NULL */
+  const double* correlation;    /* n(n-1)/2 packed correlations, used when covariance
+                                   is NULL; NULL too: the identity */
+  const double* noncentrality;  /* n non-centralities in standardized units (lattice
+                                   only), or NULL for 0 */
+  double df;                    /* 0 or +inf: normal; 1..100000 (integer): t */
+} ormid_problem;
+
+/* Called by batches: rows done so far and rows in the call. A nonzero
+ * return cancels the batch. */
+typedef int (*ormid_progress_callback)(void* user, int64_t rows_done, int64_t rows_total);
+
+typedef struct ormid_options {
+  size_t struct_size;                /* sizeof(ormid_options) */
+  int64_t maxpts;                    /* evaluation budget per problem (>= 1; values
+                                        above 2^31 - 1 are read as 2^31 - 1); for the
+                                        spherical method it counts directions */
+  double abseps;                     /* absolute tolerance, >= 0 */
+  double releps;                     /* relative tolerance, >= 0 */
+  int threads;                       /* batch worker threads, 0..1024; 0 = the machine's
+                                        cores (ignored outside batches) */
+  ormid_progress_callback progress;  /* batch progress, or NULL */
+  void* progress_user;               /* passed to progress */
+  double progress_interval;          /* seconds between progress calls (> 0; default 0.01) */
+} ormid_options;
+
+typedef struct ormid_result {
+  size_t struct_size;    /* sizeof(ormid_result), set by the caller */
+  double value;          /* probability estimate */
+  double error;          /* error estimate */
+  int status;            /* ORMID_STATUS_MET or ORMID_STATUS_BUDGET */
+  int64_t evaluations;   /* integrand evaluations spent (lattice); -1 when the
+                            method does not count them */
+  uint64_t seed;         /* the context's seed */
+} ormid_result;
+
+/* Fills defaults: struct_size set, dimension 0, method ORMID_LATTICE, all
+ * pointers NULL, df 0. */
+void ormid_problem_init(ormid_problem* problem);
+
+/* Fills defaults: maxpts 1000000, abseps 1e-4, releps 0, threads 0, no
+ * progress callback, progress_interval 0.01. */
+void ormid_options_init(ormid_options* options);
+
+/* Fills struct_size and zeros the rest. */
+void ormid_result_init(ormid_result* result);
+
+/* The rectangle probability of one problem with the context's continuing
+ * states, on the calling thread. options NULL = the defaults of ormid_options_init. On an error
+ * code nothing is integrated, the states are untouched and result (when not
+ * NULL and large enough) holds value NaN, error NaN, status
+ * ORMID_STATUS_INVALID_ROW. */
+int ormid_probability(ormid_context* context, const ormid_problem* problem,
+                      const ormid_options* options, ormid_result* result);
+
+/* A batch of rectangles sharing the problem's dimension, covariance or
+ * correlation, df, non-centralities, method and the options. Row i
+ * (0 <= i < rows) is global row row_offset + i. */
+typedef struct ormid_batch {
+  size_t struct_size;      /* sizeof(ormid_batch) */
+  int64_t rows;            /* number of rows, >= 0 */
+  int64_t row_offset;      /* global index of row 0 (its stream), >= 0 */
+  const double* lower;     /* rows*n lower limits row-major, or NULL for all -inf */
+  const double* upper;     /* rows*n upper limits, or NULL for all +inf */
+  const int* infinity;     /* rows*n codes, or NULL (from the limits) */
+  const double* mean;      /* rows*n means, or NULL: the problem's mean for every row */
+  double* value;           /* out: rows values */
+  double* error;           /* out: rows error estimates */
+  int* status;             /* out: rows statuses */
+  int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+} ormid_batch;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_batch_init(ormid_batch* batch);
+
+/* Solves every row of the batch on options->threads threads (0 = the
+ * machine's cores; never more threads than rows); the problem's lower,
+ * upper, infinity fields are ignored, its mean is the default of
+ * batch->mean. Shared inputs are checked first: on an error there nothing
+ * is integrated and nothing written. A row with its own invalid input gets
+ * ORMID_STATUS_INVALID_ROW; the other rows are computed and the function
+ * returns the code of the first invalid row. With a progress callback the
+ * calling thread calls it at most every progress_interval seconds and once
+ * at the end; when it returns nonzero the rows not yet started get
+ * ORMID_STATUS_NOT_COMPUTED, rows done are kept, and the function returns
+ * ORMID_ERR_CANCELLED. Results do not depend on threads or row_offset
+ * splitting (see the header comment). */
+int ormid_probability_batch(ormid_context* context, const ormid_problem* problem,
+                            const ormid_batch* batch, const ormid_options* options);
+
+/* ---- Equicoordinate quantiles ------------------------------------------ */
+
+typedef struct ormid_quantile_result {
+  size_t struct_size;        /* sizeof(ormid_quantile_result), set by the caller */
+  double quantile;           /* q */
+  double error;              /* error estimate of q: the probability's error
+                                divided by the density dP/dq at q, plus the
+                                root finder's bracket */
+  double probability;        /* P(q) of the tail */
+  double probability_error;  /* its error estimate */
+  int status;                /* status of the probability at q */
+  int iterations;            /* probability evaluations of the root finder */
+  int64_t evaluations;       /* integrand evaluations in total (-1: not counted) */
+  uint64_t seed;             /* the context's seed */
+} ormid_quantile_result;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_quantile_result_init(ormid_quantile_result* result);
+
+/* The equicoordinate quantile q of the problem (lower, upper and infinity
+ * are ignored) for probability p in (0, 1) and the tail: the same q for
+ * every coordinate on the scale of X (mean and covariance applied).
+ * Brent's method on a bracket from the univariate and Bonferroni bounds
+ * (widened until the probability brackets p), with common random numbers (see the header comment). tolerance: the
+ * absolute tolerance on q (0 = a tenth of the error estimate of q implied
+ * by the probability's tolerance). */
+int ormid_quantile(ormid_context* context, const ormid_problem* problem, double p, int tail,
+                   double tolerance, const ormid_options* options,
+                   ormid_quantile_result* result);
+
+/* ---- Univariate and bivariate distributions (no context) --------------- */
+
+/* out[i] = P(X <= x[i]) for X = mean[i] + sd[i] T, T standard normal
+ * (df 0 or +inf) or Student t (integer df >= 1), i < count. mean and sd may
+ * be NULL (0 and 1). Invalid entries (x NaN, sd not positive and finite,
+ * mean not finite) give out[i] = NaN and the code of the first is returned;
+ * valid entries are computed all the same. */
+int ormid_univariate_cdf(size_t count, const double* x, const double* mean, const double* sd,
+                         double df, double* out);
+
+/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1);
+ * p[i] = 0 or 1 give -inf or +inf; other p (NaN, outside [0, 1]) give NaN
+ * and ORMID_ERR_PROBABILITY. */
+int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
+                              const double* sd, double df, double* out);
+
+/* out[i] = P(lower[2i] <= X1 <= upper[2i], lower[2i+1] <= X2 <= upper[2i+1])
+ * for (X1, X2) = mean + diag(sd) T, T standard bivariate normal (df 0 or
+ * +inf) or t (integer df >= 1) with correlation rho[i] (rho NULL: 0).
+ * lower, upper, mean, sd are count*2 arrays (pairs); lower, upper may hold
+ * infinities or be NULL (-inf / +inf); mean and sd may be NULL (0 and 1).
+ * Invalid entries (a NaN limit, rho outside [-1, 1], sd or mean as above)
+ * give NaN and the first one's code. */
+int ormid_bivariate_cdf(size_t count, const double* lower, const double* upper,
+                        const double* mean, const double* sd, const double* rho, double df,
+                        double* out);
+
+/* ---- Gauss rules (no context) ------------------------------------------ */
+
+/* The rule of the family (ORMID_RULE_*) with n (free) nodes and parameters
+ * alf, bet (bet only for the beta families): x and w receive n nodes in
+ * increasing order and their weights; w0 and w1 receive the weights of the
+ * fixed nodes 0 and 1 of the Radau and Lobatto families (may be NULL for
+ * the others). The weights, fixed nodes included, sum to 1. A parameter
+ * <= -1 or not finite is ORMID_ERR_RULE_PARAMETER, n < 0 is
+ * ORMID_ERR_RULE_SIZE; nothing is written then. n = 0 writes only the
+ * fixed-node weights. */
+int ormid_gauss_rule(int family, int n, double alf, double bet, double* x, double* w,
+                     double* w0, double* w1);
+
+/* ---- Sobol points -------------------------------------------------------- */
+
+typedef struct ormid_sobol ormid_sobol;
+
+/* A Sobol generator of dimension 1..6 (ORMID_ERR_SOBOL_DIMENSION
+ * otherwise), positioned at index 0. NULL on failure with *error set. */
+ormid_sobol* ormid_sobol_create(int dimension, int* error);
+
+/* Frees a generator; NULL is ignored. */
+void ormid_sobol_free(ormid_sobol* sobol);
+
+/* Writes the next point (dimension coordinates in [0, 1)) into x and
+ * advances the index by 1. The point of index k (k >= 1) is the
+ * exclusive-or of the direction numbers selected by the Gray code of k, so
+ * the first point is (0.5, ..., 0.5), exactly as libormid-sobol hands them
+ * out after a start. ORMID_ERR_SOBOL_EXHAUSTED (nothing written) after
+ * 2^30 - 1 points. */
+int ormid_sobol_next(ormid_sobol* sobol, double* x);
+
+/* Positions the generator so that the next point is point index + 1 (0
+ * restarts), computed directly from the Gray code of index; index above
+ * 2^30 - 1 is ORMID_ERR_SOBOL_EXHAUSTED. */
+int ormid_sobol_skip(ormid_sobol* sobol, uint64_t index);
+
+/* The index of the last point handed out (k after ormid_sobol_skip(k) and
+ * after k calls of ormid_sobol_next from index 0); 0 for NULL. */
+uint64_t ormid_sobol_index(const ormid_sobol* sobol);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
