@@ -53,7 +53,9 @@ void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int
 
 // ranmvt_: the crude Monte Carlo method on the library's shared generator
 // and integrand. Status 0: tolerance met; 1: budget spent first; 2: n outside
-// 1..20 or nu outside 1..100000 (value 0, error 1).
+// 1..20 or nu outside 1..100000 (value 0, error 1); 3: the correlation matrix
+// of the variables with a finite limit is not positive semidefinite (value
+// 0, error 1).
 void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lower,
                        const double* upper, const int* infi, const double* corr, int maxevl,
                        double epsabs, double epsrel, double* errest, double* value, int* status);

@@ -117,7 +117,9 @@ void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int d
 
 // kromvt_: the Korobov lattice method on the library's shared generator and
 // integrand. Status 0: tolerance met; 1: budget spent first; 2: n outside
-// 1..20 or nu outside 1..100000 (value 0, error 1).
+// 1..20 or nu outside 1..100000 (value 0, error 1); 3: the correlation matrix
+// of the variables with a finite limit is not positive semidefinite (value
+// 0, error 1).
 void korobov_method(ClassicLibraryState& s, KorobovProgress& progress, int n, int nu,
                     const double* lower, const double* upper, const int* infi, const double* corr,
                     int maxevl, double epsabs, double epsrel, double* errest, double* value,

@@ -34,6 +34,8 @@ int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t 
 // degrees of freedom and packed correlations corr, n in 1..20.
 //
 // Outputs: value, errest and status 0 (tolerance met) or 1 (budget spent).
+// A correlation matrix of the variables with a finite limit that is not
+// positive semidefinite gives value 0, error 1 and status 3.
 // Out-of-range cases give value 0, error 1 and status 2:
 //   - n outside 1..20 or nu below 1;
 //   - maxevl below the cost of one rule application for the problem's
