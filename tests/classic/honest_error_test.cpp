@@ -37,7 +37,10 @@ struct KnownProblem {
   // The subregion method's estimate comes from its rule and null rules and
   // from the change between passes; a steep ridge (nearly singular
   // correlations) or a corner deep in a tail can be narrower than anything
-  // they resolve, and no status says so. This is left open.
+  // they resolve, and no status says so. This is left open: the estimate
+  // is somewhat optimistic on ordinary problems too (three variables of
+  // correlation 0.5, orthant, epsabs 1e-5: actual error 5.2e-6, estimate
+  // 4.2e-6), by a factor of 8 at correlation 0.999.
   bool subregion_misses = false;
 };
 
