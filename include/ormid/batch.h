@@ -36,7 +36,9 @@ extern "C" {
  *   errest  out: nrow error estimates
  *   value   out: nrow probability estimates
  *   status  out: nrow status codes (0 tolerance met, 1 budget spent,
- *           2 dimension or degrees of freedom out of range)
+ *           2 dimension or degrees of freedom out of range, 3 correlation
+ *           matrix of the variables with a finite limit not positive
+ *           semidefinite; 2 and 3 come with value 0 and error 1)
  */
 int dllranmvt(double* nrow, double* n, double* nu, double* lower, double* upper, double* infi,
               double* corr, double* maxevl, double* epsabs, double* epsrel, double* errest,

@@ -34,7 +34,13 @@ extern "C" {
  *             variable (not written when every variable is doubly infinite)
  *   e         setup, out: its upper-limit probability (likewise)
  * Returns: setup 0 (2 when n > 20 or nu is outside 1..100000, and then
- * nothing is changed);
+ * nothing is changed; 3 when the correlation matrix of the variables with a
+ * finite limit is not positive semidefinite, and the integrand is then
+ * without meaning). A variable that is an exact linear function of
+ * variables placed before it (a correlation of exactly 1, say) becomes a
+ * constraint on those and is counted in infis with the doubly infinite
+ * ones, so n - infis is always the number of variables left to integrate;
+ * d and e then include its constraint on the first variable;
  * integrand: its value at x for the latest setup (not-a-number when n > 19).
  */
 double fncmvt_0_(int* selector, int* n, double* x, int* nu, double* corr, double* lower,
@@ -54,7 +60,10 @@ double fncmvt_0_(int* selector, int* n, double* x, int* nu, double* corr, double
  *   a      out: n scaled lower limits in the new order
  *   b      out: n scaled upper limits in the new order
  *   info   out: n infinity codes in the new order
- *   cov    out: n(n + 1)/2 packed factor, rows scaled to a unit diagonal
+ *   cov    out: n(n + 1)/2 packed factor, rows scaled to a unit diagonal;
+ *          a row with no conditional deviation left (an exact linear
+ *          function of the rows before it) keeps its undivided entries and
+ *          0 on the diagonal
  *   d      out: lower-tail probability of the first variable (not written
  *          when infis = n)
  *   e      out: its upper-limit probability (likewise)

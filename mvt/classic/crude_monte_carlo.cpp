@@ -27,8 +27,11 @@ void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lowe
     return evaluate_integrand(s.integrand, s.density, dim, x);
   };
   CrudeCombination comb;
+  // The integrand is the first variable's interval probability times
+  // conditional probabilities.
+  const double range = s.integrand.e1 - s.integrand.d1;
   int mpt = 10 * n * n + 25;
-  crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 0);
+  crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 0, range);
   // Counted in 64 bits: the last batch may take the count up to 9 past the
   // budget, and the budget may be any 32-bit value.
   long long ivls = mpt;
@@ -39,7 +42,7 @@ void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lowe
     if (relative > eps) eps = relative;
     if (!(*errest > eps && ivls < maxevl)) break;
     mpt = next_crude_batch(mpt, *errest, eps, maxevl - ivls);
-    crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 1);
+    crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 1, range);
     ivls += mpt;
   }
   if (*errest > eps && ivls >= maxevl) *status = 1;

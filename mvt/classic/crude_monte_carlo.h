@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include "mvt/classic/equal_samples.h"
 #include "mvt/classic/library_state.h"
 #include "mvt/rng/combined_mrg.h"
 
@@ -24,10 +25,13 @@ struct CrudeCombination {
 // rcrude_: one batch of batch_size div 2 antithetic pairs of f(dim, x) over
 // the unit cube (dim <= kMaxCrudeDimension), folded into *value and *errest
 // (three standard errors of the combined estimate). flag <= 0 starts a fresh
-// combination, a positive flag continues the previous one.
+// combination, a positive flag continues the previous one. A positive
+// `range` says the integrand's values lie in [0, range]: a batch whose pair
+// averages are all equal then counts with the variance of equal_samples.h
+// instead of 0.
 template <class Integrand>
 void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int batch_size,
-                 Integrand&& f, double* errest, double* value, int flag) {
+                 Integrand&& f, double* errest, double* value, int flag, double range = 0) {
   if (flag <= 0) {
     comb.varest = 0;
     *value = 0;
@@ -45,6 +49,7 @@ void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int
     varsqr = ((m - 2) * varsqr) / m + findif * findif;
     finval = findif + finval;
   }
+  if (varsqr == 0 && range > 0) varsqr = equal_samples_variance(finval, range, npts);
   const double varprd = comb.varest * varsqr;
   *value = (finval - *value) / (1 + varprd) + *value;
   if (varsqr > 0) comb.varest = (1 + varprd) / varsqr;
@@ -53,7 +58,9 @@ void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int
 
 // ranmvt_: the crude Monte Carlo method on the library's shared generator
 // and integrand. Status 0: tolerance met; 1: budget spent first; 2: n outside
-// 1..20 or nu outside 1..100000 (value 0, error 1).
+// 1..20 or nu outside 1..100000 (value 0, error 1); 3: the correlation matrix
+// of the variables with a finite limit is not positive semidefinite (value
+// 0, error 1).
 void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lower,
                        const double* upper, const int* infi, const double* corr, int maxevl,
                        double epsabs, double epsrel, double* errest, double* value, int* status);

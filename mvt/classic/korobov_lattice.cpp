@@ -14,8 +14,11 @@ void korobov_method(ClassicLibraryState& s, KorobovProgress& progress, int n, in
   auto integrand = [&s](int dim, const double* x) {
     return evaluate_integrand(s.integrand, s.density, dim, x);
   };
+  // The integrand is the first variable's interval probability times
+  // conditional probabilities.
+  const double range = s.integrand.e1 - s.integrand.d1;
   korobov_lattice(s.uniform, progress, dim, 0, maxevl, integrand, epsabs, epsrel, errest, value,
-                  status);
+                  status, range);
 }
 
 }  // namespace ormid::classic

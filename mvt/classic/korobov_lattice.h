@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include "mvt/classic/equal_samples.h"
 #include "mvt/classic/korobov_rules.h"
 #include "mvt/classic/library_state.h"
 #include "mvt/rng/combined_mrg.h"
@@ -43,11 +44,13 @@ double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, 
 // starts with the smallest rule whose first pass of 16 replicates spends
 // more than minimum evaluations; a negative minimum continues from
 // `progress`. Status 0: tolerance met; 1: the next pass does not fit into
-// maxevl.
+// maxevl. A positive `range` says the integrand's values lie in [0, range]:
+// a pass whose replicates are all equal then counts with the variance of
+// equal_samples.h (its replicates, not its points, are independent).
 template <class Integrand>
 void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int dim, int minimum,
                      int maxevl, Integrand&& f, double epsabs, double epsrel, double* errest,
-                     double* value, int* status) {
+                     double* value, int* status, double range = 0) {
   if (dim > kMaxKorobovDimension) dim = kMaxKorobovDimension;
   double vk[kMaxKorobovDimension];
   double alpha[kMaxKorobovDimension];
@@ -85,6 +88,7 @@ void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int d
       varsqr = ((i - 2) * varsqr) / i + difint * difint;
     }
     intvls += 2LL * lpsamp * p;
+    if (varsqr == 0 && range > 0) varsqr = equal_samples_variance(finval, range, lpsamp);
     const double varprd = varest * varsqr;
     *value = (finval - *value) / (1 + varprd) + *value;
     if (varsqr > 0) varest = (1 + varprd) / varsqr;
@@ -117,7 +121,9 @@ void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int d
 
 // kromvt_: the Korobov lattice method on the library's shared generator and
 // integrand. Status 0: tolerance met; 1: budget spent first; 2: n outside
-// 1..20 or nu outside 1..100000 (value 0, error 1).
+// 1..20 or nu outside 1..100000 (value 0, error 1); 3: the correlation matrix
+// of the variables with a finite limit is not positive semidefinite (value
+// 0, error 1).
 void korobov_method(ClassicLibraryState& s, KorobovProgress& progress, int n, int nu,
                     const double* lower, const double* upper, const int* infi, const double* corr,
                     int maxevl, double epsabs, double epsrel, double* errest, double* value,

@@ -20,6 +20,9 @@
 namespace ormid::classic {
 
 constexpr int kOutOfRangeStatus = 2;
+// A correlation matrix that is not positive semidefinite (or has entries
+// that are not numbers): no such distribution exists.
+constexpr int kNotPositiveSemidefiniteStatus = 3;
 constexpr int kMaxClassicDegreesOfFreedom = 100000;
 
 inline bool classic_dof_in_range(int nu) { return nu >= 1 && nu <= kMaxClassicDegreesOfFreedom; }
@@ -30,6 +33,14 @@ inline bool classic_problem_in_range(int n, int nu, int max_dimension) {
 
 inline void set_out_of_range(double* errest, double* value, int* status) {
   *status = kOutOfRangeStatus;
+  *value = 0;
+  *errest = 1;
+}
+
+// The outputs for a correlation matrix that is not positive semidefinite,
+// the same as the lattice integrator gives.
+inline void set_not_positive_semidefinite(double* errest, double* value, int* status) {
+  *status = kNotPositiveSemidefiniteStatus;
   *value = 0;
   *errest = 1;
 }

@@ -17,6 +17,10 @@ int start_separation_method(ClassicLibraryState& s, int n, int nu, const double*
   double e = 0;
   *status = static_cast<int>(
       setup_integrand(s.integrand, n, nu, corr, lower, upper, infi, &infis, &d, &e));
+  if (*status == kNotPositiveSemidefiniteStatus) {
+    set_not_positive_semidefinite(errest, value, status);
+    return 0;
+  }
   const int m = n - infis;
   if (solve_trivial_problem(m, d, e, errest, value)) {
     refuse_unconverged_nan(*errest, *value, status);

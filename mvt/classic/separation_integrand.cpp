@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "mvt/classic/dependent_rows.h"
 #include "mvt/classic/method_domain.h"
 
 namespace ormid::classic {
@@ -61,9 +62,10 @@ void swap_variables(int p, int q, double* a, double* b, int* infi, int n, double
   }
 }
 
-void reduce_problem(int n, int nu, const double* lower, const double* upper, const double* corr,
-                    const int* infi_in, double* y, int* infis, double* a, double* b, int* infi_out,
-                    double* cov, double* d, double* e) {
+int reduce_problem(int n, int nu, const double* lower, const double* upper, const double* corr,
+                   const int* infi_in, double* y, int* infis, double* a, double* b, int* infi_out,
+                   double* cov, double* d, double* e) {
+  int status = 0;
   // Copy the limits, count the doubly infinite variables, and unpack the
   // correlations into rows with a unit diagonal.
   *infis = 0;
@@ -95,7 +97,7 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
       }
     }
   }
-  if (*infis >= n) return;
+  if (*infis >= n) return status;
 
   // Move the doubly infinite variables to the end.
   for (int i = n; i >= n - *infis + 1; --i) {
@@ -122,6 +124,7 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
     double cvdiag = 0;
     double amin = 0;
     double bmin = 0;
+    double own_rest = 0;  // conditional variance of the row now at position i
     int64_t ij = ii;
     for (int j = i; j <= m; ++j) {
       double sum = 0;
@@ -132,6 +135,7 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
       }
       ij += j;
       const double rest = cov[ij - 1] - sumsq;
+      if (j == i) own_rest = rest;
       sumsq = sqrt(rest > 0 ? rest : 0.0);
       if (sumsq > 0) {
         const double ai = yd * (a[j - 1] - sum) / sumsq;
@@ -151,14 +155,24 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
     }
     if (jmin != i) swap_variables(i, jmin, a, b, infi_out, n, cov);
 
+    // Once no candidate is left, what remains of the matrix given the
+    // placed variables must vanish: a clearly negative variance or a
+    // clearly nonzero covariance among the remaining rows means the
+    // correlation matrix is not positive semidefinite.
+    // (A row left without a candidate only because its interval
+    // probability is not a number is not checked.)
+    const double epsi = (i * 1e-6) * i;
+    const bool no_deviation = cvdiag <= 0 && !(own_rest > 0);
+    if (no_deviation && !(own_rest >= -epsi)) status = kNotPositiveSemidefiniteStatus;
     ij = ii + i;
     cov[ij - 1] = cvdiag;
     for (int j = i + 1; j <= m; ++j) {
+      double sum = cov[ij + i - 1];
+      for (int k = 1; k <= i - 1; ++k) sum = sum - cov[ii + k - 1] * cov[ij + k - 1];
       if (cvdiag > 0) {
-        double sum = cov[ij + i - 1];
-        for (int k = 1; k <= i - 1; ++k) sum = sum - cov[ii + k - 1] * cov[ij + k - 1];
         cov[ij + i - 1] = sum / cvdiag;
       } else {
+        if (no_deviation && !(fabs(sum) <= epsi)) status = kNotPositiveSemidefiniteStatus;
         cov[ij + i - 1] = 0;
       }
       ij += j;
@@ -199,16 +213,32 @@ void reduce_problem(int n, int nu, const double* lower, const double* upper, con
     yd = yd / sqrt((y[i - 1] * yd + 1) * (y[i - 1] * yd - 1) / dof_plus(nu, i) + 1);
   }
   t_limits(nu, a[0], b[0], infi_out[0], d, e);
+  return status;
 }
 
 double setup_integrand(SeparationIntegrand& s, int n, int nu, const double* corr, const double* lower,
                        const double* upper, const int* infi, int* infis, double* d, double* e) {
   if (n > kMaxClassicDimension || !classic_dof_in_range(nu)) return kOutOfRangeStatus;
-  reduce_problem(n, nu, lower, upper, corr, infi, s.y, infis, s.a, s.b, s.infi, s.cov, d, e);
+  int status =
+      reduce_problem(n, nu, lower, upper, corr, infi, s.y, infis, s.a, s.b, s.infi, s.cov, d, e);
+  s.regular = 0;
+  s.dependent = 0;
+  if (*infis < n) {
+    const int attached = attach_dependent_rows(s, n - *infis);
+    if (attached != 0) status = attached;
+    if (s.dependent > 0) {
+      *infis = n - s.regular;
+      double lower1 = s.a[0];
+      double upper1 = s.b[0];
+      int code1 = s.infi[0];
+      join_dependent_limits(s, 1, 1.0, &lower1, &upper1, &code1);
+      t_limits(nu, lower1, upper1, code1, d, e);
+    }
+  }
   s.nu = nu;
   s.d1 = *d;
   s.e1 = *e;
-  return 0.0;
+  return status;
 }
 
 double evaluate_integrand(SeparationIntegrand& s, TDensityCache& cache, int dim, const double* x) {
@@ -229,7 +259,11 @@ double evaluate_integrand(SeparationIntegrand& s, TDensityCache& cache, int dim,
       sum = s.cov[ij - 1] * s.y[j - 1] + sum;
     }
     ij += 1;  // skip the diagonal of row i + 1
-    t_limits(v, (s.a[i] - sum) * yd, (s.b[i] - sum) * yd, s.infi[i], &di, &ei);
+    double lower = (s.a[i] - sum) * yd;
+    double upper = (s.b[i] - sum) * yd;
+    int code = s.infi[i];
+    if (s.dependent > 0) join_dependent_limits(s, i + 1, yd, &lower, &upper, &code);
+    t_limits(v, lower, upper, code, &di, &ei);
     prod = (ei - di) * prod;
   }
   return prod;

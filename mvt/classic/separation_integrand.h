@@ -18,9 +18,13 @@ namespace ormid::classic {
 
 constexpr int kMaxClassicDimension = 20;
 
-// Shared state of fncmvt_0_ (written by setup, read by evaluate).
+// Shared state of fncmvt_0_ (written by setup, read by evaluate). Rows
+// 1..regular are the integration rows; rows regular + 1 .. regular +
+// dependent are exact linear functions of them, each a constraint on the
+// variable of row depends_on (see dependent_rows.h).
 struct SeparationIntegrand {
   double a[20], b[20]; int infi[20]; double cov[210]; double y[20]; int nu; double d1, e1;
+  int regular, dependent; int depends_on[20];
 };
 
 // mvtlms_: d, e := interval probabilities of a t variable with nu dof.
@@ -35,12 +39,21 @@ void swap_variables(int p, int q, double* a, double* b, int* infi, int n, double
 
 // mvtsrt_: the reduction (arrays 0-based in C++, meaning as the routine's 1-based description).
 // Degrees of freedom nu + i that would pass the 32-bit range saturate at
-// its limit.
-void reduce_problem(int n, int nu, const double* lower, const double* upper, const double* corr,
-                    const int* infi_in, double* y, int* infis, double* a, double* b, int* infi_out,
-                    double* cov, double* d, double* e);
+// its limit. Returns 0, or kNotPositiveSemidefiniteStatus (3) when, once no
+// row with a positive conditional variance is left, a remaining conditional
+// variance is below -1e-6 i^2 or a remaining conditional covariance above
+// that in magnitude (i the position), or one of them is not a number: the
+// correlation matrix is then not positive semidefinite. The outputs are
+// written either way.
+int reduce_problem(int n, int nu, const double* lower, const double* upper, const double* corr,
+                   const int* infi_in, double* y, int* infis, double* a, double* b, int* infi_out,
+                   double* cov, double* d, double* e);
 
-// mvtnit_: setup on the shared state; returns 0.0 (methods store it, truncated, as their initial status).
+// mvtnit_: setup on the shared state; returns 0.0 (methods store it, truncated, as their initial status),
+// or 3.0 when the correlation matrix is not positive semidefinite (the methods then report value 0,
+// error 1, status 3). Dependent rows are attached to the variables they constrain, and *infis counts
+// them with the doubly infinite variables: n - *infis is the number of integration variables, and
+// *d, *e take their constraints on the first variable into account.
 // A dimension above kMaxClassicDimension (which the state cannot hold) or
 // degrees of freedom outside the methods' range (method_domain.h) change
 // nothing and return 2.0, the methods' out-of-range status; the methods

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "mvt/classic/t_tail_quantile.h"
 #include "mvt/dist/univariate.h"
 
 namespace ormid::classic {
@@ -72,6 +73,13 @@ double t_quantile(TDensityCache& cache, int nu, double q) {
     double t = sqrt(dnu / pow(e, 2 / dnu));
     if (1 > 2 * q) t = -t;
     return t;
+  }
+  // Far in either tail (1 - q is exact for q >= 1/2) the steps below lose
+  // their digits, except the closed form for nu = 2.
+  const double tail = q < 0.5 ? q : 1 - q;
+  if (nu != 2 && tail < kFarTail) {
+    const double s = t_tail_quantile(cache, nu, tail);
+    return q < 0.5 ? -s : s;
   }
   if (nu == 1) return tan((2 * q - 1) * kPi / 2);
   if (nu == 2) return (2 * q - 1) / sqrt(2 * q * (1 - q));

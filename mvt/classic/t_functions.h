@@ -22,7 +22,10 @@ double t_cdf(int nu, double t);
 double t_density_reciprocal(TDensityCache& cache, int nu, double t);
 
 // The t with t_cdf(nu, t) = q for 0 < q < 1; a large finite value with the
-// sign of q - 0.5 for q outside (0, 1) or not a number (stdinv_).
+// sign of q - 0.5 for q outside (0, 1) or not a number (stdinv_). Tail
+// probabilities min(q, 1 - q) below 1e-8 are solved on the tail itself (see
+// t_tail_quantile.h), to full precision; a quantile beyond the range of
+// doubles (nu = 1 and q below about 2e-309) is the largest double.
 double t_quantile(TDensityCache& cache, int nu, double q);
 
 // Standard normal quantile; -8.5 or 8.5 outside the open interval (0, 1)

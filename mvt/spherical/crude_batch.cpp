@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include "mvt/classic/equal_samples.h"
+
 namespace ormid::spherical {
 
 void run_batch(CrudeBatch& batch, SphericalIntegrand& integrand, CombinedMrgState& uniform,
@@ -18,6 +20,9 @@ void run_batch(CrudeBatch& batch, SphericalIntegrand& integrand, CombinedMrgStat
     finval = finval + findif;
     varsqr = (k - 2) * varsqr / k + findif * findif;
   }
+  // Every value is a probability: a batch of equal values bounds the
+  // probability's distance from them, it does not find it exactly.
+  if (varsqr == 0) varsqr = classic::equal_samples_variance(finval, 1.0, count);
   const double varprd = batch.varest * varsqr;
   *value = *value + (finval - *value) / (1 + varprd);
   if (varsqr > 0) batch.varest = (1 + varprd) / varsqr;

@@ -15,7 +15,9 @@ struct CrudeBatch {
 
 // tcrude_: evaluates `count` integrand values of dimension m, and folds
 // their mean into *value; *errest becomes three standard errors of the
-// combined estimate. A flag of 0 or less starts a fresh combination.
+// combined estimate. A flag of 0 or less starts a fresh combination. A batch
+// of values that are all equal counts with the variance of
+// mvt/classic/equal_samples.h (values lie in [0, 1]) instead of 0.
 void run_batch(CrudeBatch& batch, SphericalIntegrand& integrand, CombinedMrgState& uniform,
                RadialCache& radial, int m, int count, double* errest, double* value, int flag);
 

@@ -25,8 +25,12 @@ void move_doubly_infinite_last(SphericalIntegrand& s, int n, int infis) {
 
 // Cholesky factor of the leading m x m block of cov into the lower triangle
 // of u (strict upper triangle zero). A pivot that is not positive gives a zero
-// diagonal and a zero column below it.
-void factor(SphericalIntegrand& s, int m) {
+// diagonal and a zero column below it. Returns false when the matrix is not
+// positive semidefinite: a pivot below -1e-6 j^2 (j the 1-based column), or,
+// below a zero pivot, a remaining covariance above that in magnitude, or
+// an entry that is not a number.
+bool factor(SphericalIntegrand& s, int m) {
+  bool semidefinite = true;
   int ii = 0;
   for (int i = 0; i < m; ++i) {
     for (int j = 0; j <= i; ++j) {
@@ -35,18 +39,22 @@ void factor(SphericalIntegrand& s, int m) {
     }
   }
   for (int j = 0; j < m; ++j) {
+    const double epsi = ((j + 1) * 1e-6) * (j + 1);
     for (int i = j; i < m; ++i) {
       double tmp = s.u[i][j];
       for (int k = 0; k < j; ++k) tmp = tmp - s.u[i][k] * s.u[j][k];
       if (i == j) {
         s.u[j][j] = tmp < 0 ? 0 : sqrt(tmp);
+        if (!(tmp >= -epsi)) semidefinite = false;
       } else if (s.u[j][j] > 0) {
         s.u[i][j] = tmp / s.u[j][j];
       } else {
+        if (!(fabs(tmp) <= epsi)) semidefinite = false;
         s.u[i][j] = 0;
       }
     }
   }
+  return semidefinite;
 }
 
 // Divides each row with a positive diagonal, and that variable's finite
@@ -107,7 +115,7 @@ SphericalSetup setup_integrand(SphericalIntegrand& s, int n, int nu, const doubl
 
   if (out.infis < n) move_doubly_infinite_last(s, n, out.infis);
   const int m = n - out.infis;
-  factor(s, m);
+  out.semidefinite = factor(s, m);
   scale_rows(s, m);
   classic::t_limits(nu, s.a[0], s.b[0], s.infi[0], &out.d, &out.e);
   return out;

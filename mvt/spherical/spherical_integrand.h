@@ -32,6 +32,9 @@ struct SphericalSetup {
   int infis;   // variables with both limits infinite
   double d, e; // t distribution function at the first variable's scaled limits
   int ns;      // directions per integrand value, 2m(m - 1) for m = n - infis
+  // false when the correlation matrix of the m variables is not positive
+  // semidefinite (no such distribution; the method reports status 3)
+  bool semidefinite;
 };
 
 // spmvti_: reduces the problem of dimension n (1..50) into `s`. Arrays are

@@ -31,6 +31,10 @@ void spherical_probability(SphericalMethodState& s, CombinedMrgState& uniform, i
   }
   s.setup = setup_integrand(s.integrand, n, nu, corr, lower, upper, infi);
   *status = 0;
+  if (!s.setup.semidefinite) {
+    classic::set_not_positive_semidefinite(errest, value, status);
+    return;
+  }
   const int m = n - s.setup.infis;
   if (classic::solve_trivial_problem(m, s.setup.d, s.setup.e, errest, value)) {
     classic::refuse_unconverged_nan(*errest, *value, status);

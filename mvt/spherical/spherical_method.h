@@ -34,7 +34,8 @@ struct SphericalMethodState {
 // correlations corr. maxevl counts directions (radial probability
 // evaluations); the first batch of 25 integrand values is always evaluated.
 // Status: 0 tolerance met, 1 budget spent first, 2 n outside 1..50 or nu
-// below 1 (value 0, error 1).
+// below 1 (value 0, error 1), 3 the correlation matrix of the variables
+// with a finite limit is not positive semidefinite (value 0, error 1).
 void spherical_probability(SphericalMethodState& s, CombinedMrgState& uniform, int n, int nu,
                            const double* lower, const double* upper, const int* infi,
                            const double* corr, int maxevl, double epsabs, double epsrel,

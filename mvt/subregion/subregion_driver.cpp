@@ -17,6 +17,23 @@ double separation_integrand(void* context, int dim, const double* x) {
   return classic::evaluate_integrand(classic.integrand, classic.density, dim, x);
 }
 
+// The passes of the adaptive integrator over the separation integrand of
+// dimension dim, until the tolerance is met or the budget is spent.
+void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& classic, int dim,
+                         int maxevl, double epsabs, double epsrel, double* errest, double* value,
+                         int* status);
+
+// An estimate of 0 with an error of 0 says only that the integrand was 0 at
+// every point the rule visited, which a positive probability confined to a
+// small region allows. The integrand never exceeds the first variable's
+// interval probability, so that is the error bound of such an estimate.
+void bound_zero_estimate(const classic::SeparationIntegrand& s, double epsabs, double epsrel,
+                         double* errest, double* value, int* status) {
+  if (*status != 0 || *value != 0 || *errest != 0) return;
+  *errest = s.e1 - s.d1;
+  if (*errest > tolerance(epsabs, epsrel, *value)) *status = 1;
+}
+
 }  // namespace
 
 int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t totcls) {
@@ -30,7 +47,15 @@ void subregion_probability(SubregionState& state, classic::ClassicLibraryState& 
   const int dim = classic::start_separation_method(classic, n, nu, lower, upper, infi, corr,
                                                    errest, value, status);
   if (dim == 0) return;
+  integrate_in_passes(state, classic, dim, maxevl, epsabs, epsrel, errest, value, status);
+  bound_zero_estimate(classic.integrand, epsabs, epsrel, errest, value, status);
+}
 
+namespace {
+
+void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& classic, int dim,
+                         int maxevl, double epsabs, double epsrel, double* errest, double* value,
+                         int* status) {
   const Integrand f{&separation_integrand, &classic};
   double* work = state.work;
   SubdivisionState& subdivision = state.subdivision;
@@ -77,5 +102,7 @@ void subregion_probability(SubregionState& state, classic::ClassicLibraryState& 
     }
   }
 }
+
+}  // namespace
 
 }  // namespace ormid::subregion

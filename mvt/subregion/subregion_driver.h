@@ -34,6 +34,12 @@ int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t 
 // degrees of freedom and packed correlations corr, n in 1..20.
 //
 // Outputs: value, errest and status 0 (tolerance met) or 1 (budget spent).
+// A correlation matrix of the variables with a finite limit that is not
+// positive semidefinite gives value 0, error 1 and status 3.
+// An estimate of 0 with an error estimate of 0 (the integrand was 0 at every
+// point visited) gets the first variable's interval probability, which
+// bounds the integrand, as its error, and status 1 when that misses the
+// tolerance.
 // Out-of-range cases give value 0, error 1 and status 2:
 //   - n outside 1..20 or nu below 1;
 //   - maxevl below the cost of one rule application for the problem's

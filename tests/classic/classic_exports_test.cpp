@@ -266,3 +266,56 @@ TEST(ClassicRoutinesMvt, QuantileAndReduction) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every classic batch function, in both libraries, reports a correlation
+// matrix that is not positive semidefinite as status 3 with value 0 and
+// error 1 in each row, as the lattice integrator does.
+TEST(ClassicBatchFunctions, NotPositiveSemidefiniteRowsGetStatusThree) {
+  for (const char* library : {ormid_test::kMvtPath, ormid_test::kMvt1Path}) {
+    ormid_test::HostLibrary lib(library);
+    ASSERT_TRUE(lib.loaded());
+    const bool mvt = std::string(library) == ormid_test::kMvtPath;
+    for (std::string name : {"dllranmvt", "dllkromvt", "dllsadmvt", "dllsphmvt"}) {
+      if (!mvt) name = "_" + name;
+      auto fn = lib.function<BatchFn>(name.c_str());
+      ASSERT_NE(fn, nullptr) << name;
+      std::vector<double> lower = {0, 0, 0, -1, -1, -1}, upper = {0, 0, 0, 1, 1, 1},
+                          infi = {0, 0, 0, 2, 2, 2}, corr = {0.9, 0.9, -0.9};
+      std::vector<double> errest(2, -1), value(2, -1), status(2, -1);
+      double nrow = 2, n = 3, nu = 3, maxevl = 100000, epsabs = 1e-4, epsrel = 0;
+      fn(&nrow, &n, &nu, lower.data(), upper.data(), infi.data(), corr.data(), &maxevl, &epsabs,
+         &epsrel, errest.data(), value.data(), status.data());
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(status[i], 3.0) << name << " row " << i;
+        EXPECT_EQ(value[i], 0.0) << name << " row " << i;
+        EXPECT_EQ(errest[i], 1.0) << name << " row " << i;
+      }
+    }
+  }
+}
+
+// The setup entry reports such a matrix as 3; a variable that copies
+// another is counted as needing no integration.
+TEST(ClassicRoutinesMvt, SetupReportsIllPosedAndDependentVariables) {
+  ormid_test::HostLibrary lib(ormid_test::kMvtPath);
+  auto fncmvt = lib.function<Fncmvt0Fn>("fncmvt_0_");
+  ASSERT_NE(fncmvt, nullptr);
+  int one = 1, n = 3, nu = 3, infi[3] = {0, 0, 0}, infis = -1;
+  double lower[3] = {0, 0, 0}, upper[3] = {0, 0, 0}, d = -1, e = -1;
+  double indefinite[3] = {0.9, 0.9, -0.9};
+  EXPECT_EQ(fncmvt(&one, &n, nullptr, &nu, indefinite, lower, upper, infi, &infis, &d, &e), 3.0);
+  // X2 = X1: one integration variable left of three, P(X1 <= 0, X3 <= 0)
+  // remains to integrate.
+  double copy[3] = {1.0, 0.5, 0.5};
+  EXPECT_EQ(fncmvt(&one, &n, nullptr, &nu, copy, lower, upper, infi, &infis, &d, &e), 0.0);
+  EXPECT_EQ(infis, 1);
+  int n2 = 2;
+  double copy2 = 1.0;
+  EXPECT_EQ(fncmvt(&one, &n2, nullptr, &nu, &copy2, lower, upper, infi, &infis, &d, &e), 0.0);
+  EXPECT_EQ(infis, 1);
+  EXPECT_EQ(e - d, 0.5);
+}
+
+}  // namespace

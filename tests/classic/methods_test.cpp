@@ -280,6 +280,41 @@ TEST(CrudeMonteCarlo, AntitheticPairsOfALinearIntegrandHaveNoVariance) {
   EXPECT_EQ(errest, 0.0);
 }
 
+// An integrand that is nonzero only on a small corner (mean 1e-4 / 2,
+// values in [0, 1]): a batch that never meets the corner is not an exact 0.
+// With the range known, the error estimate is the bound its equal samples
+// allow; without it (host integrands) the batch keeps its variance of 0.
+TEST(CrudeMonteCarlo, EqualSamplesBoundTheErrorWhenTheRangeIsKnown) {
+  auto corner = [](int, const double* x) { return x[0] > 0.9999 && x[1] > 0.5 ? 1.0 : 0.0; };
+  ClassicLibraryState s;
+  CrudeCombination comb;
+  double errest = -1, value = -1;
+  crude_batch(s.uniform, comb, 2, 200, corner, &errest, &value, 0, 1.0);
+  ASSERT_EQ(value, 0.0);  // 100 pairs miss a corner of area 5e-5
+  EXPECT_NEAR(errest, 5.914 / 100, 1e-12);
+  // Equal nonzero samples: the bound is the larger distance to the range's ends.
+  auto constant = [](int, const double*) { return 0.25; };
+  crude_batch(s.uniform, comb, 2, 200, constant, &errest, &value, 0, 1.0);
+  EXPECT_EQ(value, 0.25);
+  EXPECT_NEAR(errest, 0.75 * 5.914 / 100, 1e-12);
+  crude_batch(s.uniform, comb, 2, 200, corner, &errest, &value, 0);
+  EXPECT_EQ(errest, 0.0);
+}
+
+TEST(KorobovLattice, EqualReplicatesBoundTheErrorWhenTheRangeIsKnown) {
+  auto corner = [](int, const double* x) { return x[0] > 0.99999 && x[1] > 0.99 ? 1.0 : 0.0; };
+  ClassicLibraryState s;
+  KorobovProgress progress;
+  double errest = -1, value = -1;
+  int status = -1;
+  // One pass of 8 replicates (budget below the second pass), tolerance 1e-9.
+  korobov_lattice(s.uniform, progress, 2, 0, 3000, corner, 1e-9, 0, &errest, &value, &status,
+                  1.0);
+  ASSERT_EQ(value, 0.0);
+  EXPECT_NEAR(errest, 5.914 / 8, 1e-12);
+  EXPECT_EQ(status, 1);
+}
+
 TEST(CrudeMonteCarlo, BatchesCombineByInverseVariance) {
   // Two batches of a noisy integrand: the combined value is the precision-
   // weighted mean of the two batch means, recomputed here from the draws.

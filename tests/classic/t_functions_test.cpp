@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <float.h>
+
+#include <vector>
+
 #include "mvt/classic/t_functions.h"
+#include "mvt/classic/t_tail_quantile.h"
+#include "specified_t_quantile.h"
 
 namespace {
 
@@ -112,6 +118,66 @@ TEST(TQuantile, EdgeValues) {
   // Not a number counts as outside (0, 1) and gives the positive value.
   EXPECT_EQ(t_quantile(cache, 3, NAN), t_quantile(cache, 3, 1.0));
   EXPECT_EQ(t_quantile(cache, 3, -INFINITY), t_quantile(cache, 3, 0.0));
+}
+
+// Wherever the tail probability min(q, 1 - q) is at least 1e-8 the
+// quantile is the specified approximation and correction, bit for bit.
+TEST(TQuantile, KeepsTheSpecifiedStepsWhereTheyHold) {
+  std::vector<double> qs = {ormid::classic::kFarTail, 1 - ormid::classic::kFarTail, 0.5};
+  for (double q = 1e-8; q < 0.5; q *= 1.37) {
+    qs.push_back(q);
+    qs.push_back(1 - q);
+  }
+  for (int k = 1; k < 1000; ++k) qs.push_back(k / 1000.0 + 1e-4 * k / 1000.0);
+  for (double q : {0.0, 1.0, -0.5, 1.5, double(NAN)}) qs.push_back(q);
+  TDensityCache cache, plain;
+  for (int nu : {1, 2, 3, 4, 5, 6, 7, 9, 12, 30, 31, 100, 1001, 100000}) {
+    for (double q : qs) {
+      const double expected = ormid_test::specified_t_quantile(plain, nu, q);
+      const double got = t_quantile(cache, nu, q);
+      if (isnan(expected)) {
+        EXPECT_TRUE(isnan(got));
+      } else {
+        EXPECT_EQ(got, expected) << "nu=" << nu << " q=" << q;
+      }
+    }
+  }
+}
+
+// Far in the tails the quantile is solved on the tail probability itself.
+// The specified steps gave +inf for (3, 5e-324), where the quantile is
+// about -6.07e107, and were wrong in the first digit below 1e-16 (nu = 1:
+// -1.63e16 for every q below about 1e-17).
+TEST(TQuantile, FarTailsMatchHighPrecisionValues) {
+  TDensityCache cache;
+  for (const TReference& r : kFarTailQuantileReference) {
+    const double t = t_quantile(cache, r.nu, r.x);
+    EXPECT_NEAR(t, r.value, 5e-14 * fabs(r.value)) << "nu=" << r.nu << " q=" << r.x;
+  }
+  // Beyond the range of doubles (nu = 1, q below about 1.8e-309) the
+  // largest double stands for the quantile.
+  EXPECT_EQ(t_quantile(cache, 1, 5e-324), -DBL_MAX);
+  EXPECT_EQ(t_quantile(cache, 1, 1e-310), -DBL_MAX);
+  EXPECT_NEAR(t_quantile(cache, 1, 1e-305), -1 / (3.141592653589793 * 1e-305), 1e290);
+}
+
+// Monotone across the switch to the tail solution and through the tails,
+// for every degree of freedom (large ones included).
+TEST(TQuantile, IncreasesThroughTheTails) {
+  TDensityCache cache;
+  for (int nu : {1, 3, 4, 8, 25, 300, 100000}) {
+    double previous = -INFINITY;
+    for (double q = 5e-324; q < 1e-6; q *= 3) {
+      const double t = t_quantile(cache, nu, q);
+      EXPECT_TRUE(isfinite(t)) << nu << " " << q;
+      EXPECT_GE(t, previous) << "nu=" << nu << " q=" << q;
+      previous = t;
+    }
+    EXPECT_LT(t_quantile(cache, nu, 0.999 * ormid::classic::kFarTail),
+              t_quantile(cache, nu, ormid::classic::kFarTail));
+    EXPECT_LT(t_quantile(cache, nu, 1 - ormid::classic::kFarTail),
+              t_quantile(cache, nu, 1 - 0.999 * ormid::classic::kFarTail));
+  }
 }
 
 TEST(ClassicNormalQuantile, SaturatesAtEightAndAHalf) {

@@ -157,9 +157,34 @@ TEST_F(SphericalMethod, WideLimitsGiveTheWholeProbability) {
 
 TEST_F(SphericalMethod, SingularCorrelationKeepsItsZeroDiagonal) {
   // Correlation 1: X1 = X2, so P(X1 <= 0, X2 <= 0) = 1/2 in every direction.
+  // Equal samples only bound the error (by about 6/N for N values), so the
+  // tolerance 1e-6 is out of reach of this budget.
   const Result r = solve(2, 3, {0, 0}, {0, 0}, {0, 0}, {1.0}, 10000, 1e-6, 0);
   EXPECT_NEAR(r.value, 0.5, 1e-12);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_GT(r.errest, 0.0);
+  EXPECT_LT(r.errest, 6.0 / 2000);
+}
+
+TEST_F(SphericalMethod, EqualSamplesAreNotAnExactAnswer) {
+  // 14 uncorrelated variables: P(all X_i <= 0) = 2^-14. Nearly every
+  // direction of the rule leaves the orthant at once, so the first batches
+  // are all 0; they gave 0 with error 0 and status 0.
+  const std::vector<double> zero(14, 0);
+  const Result r = solve(14, 3, zero, zero, std::vector<int>(14, 0),
+                         std::vector<double>(91, 0.0), 1000000, 1e-7, 0);
+  EXPECT_GT(r.errest, 0.0);
+  if (r.status == 0) {
+    EXPECT_NEAR(r.value, ldexp(1.0, -14), r.errest);
+  }
+  // Three variables of correlation -0.49 (orthant about 0.00275): the first
+  // batch of 25 values alone.
+  const double truth = 0.125 + 3 * std::asin(-0.49) / (4 * 3.141592653589793);
+  for (int k = 0; k < 20; ++k) {
+    const Result b = solve_equicorrelated(3, 3, -0.49, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1, 1e-7);
+    EXPECT_GT(b.errest, 0.0) << k;
+    EXPECT_GE(b.errest, std::fabs(b.value - truth) / 3) << k;
+  }
 }
 
 TEST_F(SphericalMethod, OrthantProbabilitiesOfEquicorrelatedVariables) {

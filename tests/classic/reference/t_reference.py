@@ -2,11 +2,13 @@
 """High-precision Student t distribution function, quantile and density.
 
 Writes t_reference_values.inc next to this script: rows of
-{nu, x, cdf(nu, x)}, {nu, q, quantile(nu, q)} and {nu, t, 1/density(nu, t)}
+{nu, x, cdf(nu, x)}, {nu, q, quantile(nu, q)} (ordinary and far-tail probabilities) and
+{nu, t, 1/density(nu, t)}
 computed with mpmath at 50 digits and printed with 17 significant digits.
 Run from anywhere: python3 t_reference.py
 """
 import os
+import sys
 
 import mpmath as mp
 
@@ -59,6 +61,11 @@ CDF_T = ["-40", "-5", "-1.5", "-0.3", "0", "0.25", "1", "2.5", "8"]
 QUANT_NU = [1, 2, 3, 4, 5, 6, 7, 10, 15, 30, 31, 60]
 QUANT_Q = ["1e-10", "1e-4", "0.001", "0.025", "0.1", "0.3", "0.45", "0.55", "0.7", "0.9",
            "0.975", "0.999", "0.9999999"]
+# Far tails: probabilities whose quantile the correction step alone cannot
+# give; the upper ones are doubles just below 1 (1 - q exact).
+TAIL_NU = [1, 3, 4, 5, 7, 10, 30, 100, 1000]
+TAIL_Q = ["9.99e-9", "1e-10", "1e-12", "1e-16", "1e-17", "1e-20", "1e-50", "1e-100", "1e-200",
+          "1e-300", "1e-310", "5e-324", "0.999999999", "0.9999999999999", "0.9999999999999999"]
 DENS_NU = [1, 2, 3, 4, 5, 8, 9, 30]
 DENS_T = ["-6", "-1", "0", "0.5", "2", "15"]
 
@@ -76,6 +83,13 @@ def main():
     for nu in QUANT_NU:
         for q in QUANT_Q:
             lines.append(f"    {{{nu}, {q}, {fmt(quantile(nu, q))}}},")
+    lines.append("};")
+    lines.append("constexpr TReference kFarTailQuantileReference[] = {")
+    for nu in TAIL_NU:
+        for q in TAIL_Q:
+            t = quantile(nu, q)
+            if abs(t) < sys.float_info.max:  # beyond it no double holds the value
+                lines.append(f"    {{{nu}, {q}, {fmt(t)}}},")
     lines.append("};")
     lines.append("constexpr TReference kDensityReciprocalReference[] = {")
     for nu in DENS_NU:
