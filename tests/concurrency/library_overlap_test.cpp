@@ -267,8 +267,12 @@ struct Subject {
   std::vector<std::vector<Kind>> generators;  // randomized calls, one list per generator
   std::vector<Kind> deterministic;
   std::vector<Pair> pairs;
-  // Calls that leave a setup behind for each pair's evaluation.
-  std::vector<std::vector<Kind>> pair_sources;
+  // For each pair: calls that leave a whole setup behind for its
+  // evaluation, and calls that leave only part of one (a two-variable
+  // problem rewrites the first rows and leaves the third of the latest
+  // three-variable setup).
+  std::vector<std::vector<Kind>> whole_setups;
+  std::vector<std::vector<Kind>> partial_setups;
 };
 
 std::vector<Subject> subjects() {
@@ -280,22 +284,25 @@ std::vector<Subject> subjects() {
        {kTwoVariable, kTwoVariableBatch, kSubregion, kChi, kBivariate, kTFunctions, kRadial},
        {kClassicPair, kLatticePair},
        {{kSubregion, kClassicRandom[0], kClassicRandom[1], kClassicRandom[2]},
-        {kTwoVariable, kTwoVariableBatch, kLatticeRandom[0], kLatticeRandom[1]}}},
+        {kLatticeRandom[0], kLatticeRandom[1]}},
+       {{}, {kTwoVariable, kTwoVariableBatch}}},
       {"libormid-mvt1",
        ormid_test::kMvt1Path,
        "_",
        {kClassicRandom},
        {kSubregion, kTFunctions},
        {kClassicPair},
-       {{kSubregion, kClassicRandom[0], kClassicRandom[1], kClassicRandom[2]}}},
+       {{kSubregion, kClassicRandom[0], kClassicRandom[1], kClassicRandom[2]}},
+       {{}}},
       {"libormid-mvt2",
        ormid_test::kMvt2Path,
        "",
        {kLatticeRandom},
        {kTwoVariable, kTwoVariableBatch, kChi, kBivariate},
        {kLatticePair},
-       {{kTwoVariable, kTwoVariableBatch, kLatticeRandom[0], kLatticeRandom[1]}}},
-      {"libormid-sobol", ormid_test::kSobolPath, "", {{kSobol}}, {}, {}, {}},
+       {{kLatticeRandom[0], kLatticeRandom[1]}},
+       {{kTwoVariable, kTwoVariableBatch}}},
+      {"libormid-sobol", ormid_test::kSobolPath, "", {{kSobol}}, {}, {}, {}, {}},
   };
 }
 
@@ -354,7 +361,8 @@ TEST(LibraryOverlap, EveryResultIsOneOfSomeSequentialOrder) {
   replay[sobol]->sobol(&start, unused);
 
   // Reference values: deterministic calls, pair setups, and each pair's
-  // evaluation after every call that can leave its setup behind.
+  // evaluation after every whole setup, alone and followed by each partial
+  // one.
   std::map<std::string, Result> expected;
   std::vector<std::vector<std::vector<double>>> pair_values(subs.size());
   for (size_t s = 0; s < subs.size(); ++s) {
@@ -364,15 +372,23 @@ TEST(LibraryOverlap, EveryResultIsOneOfSomeSequentialOrder) {
         expected[std::string(subs[s].label) + k.name + std::to_string(v)] = k.call(ref, v);
     for (size_t p = 0; p < subs[s].pairs.size(); ++p) {
       const Pair& pair = subs[s].pairs[p];
-      std::vector<double> values;
-      for (int v = 0; v < kVariants; ++v) {
+      std::vector<std::function<void(int)>> whole;
+      for (int v = 0; v < kVariants; ++v)
         expected[std::string(subs[s].label) + pair.name + std::to_string(v)] = pair.setup(ref, v);
-        values.push_back(pair.evaluate(ref));
-        for (const Kind& k : subs[s].pair_sources[p]) {
-          k.call(ref, v);
+      whole.push_back([&](int v) { pair.setup(ref, v); });
+      for (const Kind& k : subs[s].whole_setups[p]) whole.push_back([&](int v) { k.call(ref, v); });
+      std::vector<double> values;
+      for (const auto& setup : whole)
+        for (int v = 0; v < kVariants; ++v) {
+          setup(v);
           values.push_back(pair.evaluate(ref));
+          for (const Kind& k : subs[s].partial_setups[p])
+            for (int w = 0; w < kVariants; ++w) {
+              setup(v);
+              k.call(ref, w);
+              values.push_back(pair.evaluate(ref));
+            }
         }
-      }
       pair_values[s].push_back(values);
     }
   }
