@@ -88,6 +88,8 @@ namespace {
 // is the scalar rounding.
 typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairMask __attribute__((vector_size(16)));
+constexpr int kPairs = kLanes / 2;
+static_assert(kLanes % 2 == 0, "the lanes are pairs");
 
 struct PairState {
   Pair t;
@@ -121,55 +123,52 @@ inline void pair_step(const StepCoefficients& c, bool confluent, PairState& v) {
   v.count -= (v.p < zero) ^ was_negative;
 }
 
-// True when an element of either pair may have left [2^-512, 2^512]; a
+// True when an element of some pair may have left [2^-512, 2^512]; a
 // cheap test that never misses (keep_in_range then decides exactly):
 // |p| + |q| exceeds 2^512 whenever the larger does, and is below 2^-511
 // whenever the larger is below 2^-512. Magnitudes by clearing sign bits.
-inline bool needs_rescaling(const PairState& a, const PairState& b) {
+inline bool needs_rescaling(const PairState (&v)[kPairs]) {
   const PairMask magnitude_bits = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
   const Pair above = {kRescaleAbove, kRescaleAbove};
   const Pair below = {2.0 * kRescaleBelow, 2.0 * kRescaleBelow};
-  const Pair sum_a = (Pair)((PairMask)a.p & magnitude_bits) + (Pair)((PairMask)a.q & magnitude_bits);
-  const Pair sum_b = (Pair)((PairMask)b.p & magnitude_bits) + (Pair)((PairMask)b.q & magnitude_bits);
-  const PairMask out = (sum_a > above) | (sum_b > above) | (sum_a < below) | (sum_b < below);
+  PairMask out = {0, 0};
+  for (int i = 0; i < kPairs; ++i) {
+    const Pair sum = (Pair)((PairMask)v[i].p & magnitude_bits) +
+                     (Pair)((PairMask)v[i].q & magnitude_bits);
+    out |= (sum > above) | (sum < below);
+  }
   return (out[0] | out[1]) != 0;
 }
 
 // Kept out of the loop so that the pairs stay in registers there.
-__attribute__((noinline)) void rescale_pairs(PairState& a, PairState& b, int64_t* scale) {
-  for (int l = 0; l < 2; ++l) {
-    RecurrenceValue e{0, a.p[l], a.q[l], scale[l]};
-    keep_in_range(e);
-    a.p[l] = e.p;
-    a.q[l] = e.q;
-    scale[l] = e.scale;
-    RecurrenceValue f{0, b.p[l], b.q[l], scale[l + 2]};
-    keep_in_range(f);
-    b.p[l] = f.p;
-    b.q[l] = f.q;
-    scale[l + 2] = f.scale;
-  }
+__attribute__((noinline)) void rescale_pairs(PairState (&v)[kPairs], int64_t (&scale)[kLanes]) {
+  for (int i = 0; i < kPairs; ++i)
+    for (int l = 0; l < 2; ++l) {
+      RecurrenceValue e{0, v[i].p[l], v[i].q[l], scale[2 * i + l]};
+      keep_in_range(e);
+      v[i].p[l] = e.p;
+      v[i].q[l] = e.q;
+      scale[2 * i + l] = e.scale;
+    }
 }
 
 }  // namespace
 
 void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
                           RecurrenceValue (&out)[kLanes]) {
-  static_assert(kLanes == 4, "the lanes are two pairs");
-  PairState a = start_pair(t[0], t[1]);
-  PairState b = start_pair(t[2], t[3]);
-  int64_t scale[kLanes] = {0, 0, 0, 0};
+  PairState v[kPairs];
+  for (int i = 0; i < kPairs; ++i) v[i] = start_pair(t[2 * i], t[2 * i + 1]);
+  int64_t scale[kLanes] = {};
   const bool confluent = rule.confl != 0;
   for (int64_t k = 1; k <= rule.n; ++k) {
     const StepCoefficients c = coefficients(k, rule.alf, rule.bet);
-    pair_step(c, confluent, a);
-    pair_step(c, confluent, b);
-    if (needs_rescaling(a, b)) rescale_pairs(a, b, scale);
+    for (int i = 0; i < kPairs; ++i) pair_step(c, confluent, v[i]);
+    if (needs_rescaling(v)) rescale_pairs(v, scale);
   }
-  for (int l = 0; l < 2; ++l) {
-    out[l] = RecurrenceValue{static_cast<int>(a.count[l]), a.p[l], a.q[l], scale[l]};
-    out[l + 2] = RecurrenceValue{static_cast<int>(b.count[l]), b.p[l], b.q[l], scale[l + 2]};
-  }
+  for (int i = 0; i < kPairs; ++i)
+    for (int l = 0; l < 2; ++l)
+      out[2 * i + l] =
+          RecurrenceValue{static_cast<int>(v[i].count[l]), v[i].p[l], v[i].q[l], scale[2 * i + l]};
 }
 
 }  // namespace ormid::quad

@@ -32,8 +32,10 @@ RecurrenceValue run_recurrence(const RuleFamily& rule, double t);
 
 // The same at kLanes points in one pass: the points' recurrences are
 // independent, so running them side by side keeps the processor busy while
-// each waits on its own divisions. Each result is exactly run_recurrence's.
-constexpr int kLanes = 4;
+// each waits on its own divisions (a step of one point is a chain of two
+// divisions; eight points in four SSE2 pairs keep the divider busy). Each
+// result is exactly run_recurrence's.
+constexpr int kLanes = 8;
 void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
                           RecurrenceValue (&out)[kLanes]);
 
