@@ -203,11 +203,13 @@ double weight(const ScaledConstant& c, double t, const RecurrenceValue& v) {
 
 // Polishes every zero and computes its weight. Zero i searches between
 // the brackets of step 3, (x[i-1], x[i]] (from 0 for i = 0), whatever the
-// polished neighbours, so the zeros are independent and kLanes of them
-// are searched side by side, each exactly as it would be alone.
-void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, double* w) {
-  ZeroSearch lane[kLanes];
-  bool busy[kLanes] = {};
+// polished neighbours, so the zeros are independent and the kernel's lanes
+// search as many side by side, each exactly as it would be alone.
+void refine_zeros(LaneKernel kernel, const RuleFamily& rule, const ScaledConstant& c, double* x,
+                  double* w) {
+  const int lanes = lane_count(kernel);
+  ZeroSearch lane[kMaxLanes];
+  bool busy[kMaxLanes] = {};
   int next = 0;
   double next_lo = 0.0;
   auto assign = [&](int l) {
@@ -220,18 +222,18 @@ void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, do
     next_lo = bracket;
     ++next;
   };
-  for (int l = 0; l < kLanes; ++l) assign(l);
+  for (int l = 0; l < lanes; ++l) assign(l);
   for (;;) {
-    double t[kLanes];
+    double t[kMaxLanes];
     bool any = false;
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < lanes; ++l) {
       t[l] = busy[l] ? lane[l].t : 1.0;
       any = any || busy[l];
     }
     if (!any) return;
-    RecurrenceValue v[kLanes];
-    run_recurrence_lanes(rule, t, v);
-    for (int l = 0; l < kLanes; ++l) {
+    RecurrenceValue v[kMaxLanes];
+    run_recurrence_lanes(kernel, rule, t, v);
+    for (int l = 0; l < lanes; ++l) {
       if (!busy[l]) continue;
       ZeroSearch& z = lane[l];
       if (z.final) {
@@ -248,6 +250,11 @@ void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, do
 }  // namespace
 
 void gauss_master(int n, double alf, double bet, int confl, double* x, double* w) {
+  gauss_master_with(widest_lane_kernel(), n, alf, bet, confl, x, w);
+}
+
+void gauss_master_with(LaneKernel kernel, int n, double alf, double bet, int confl, double* x,
+                       double* w) {
   const RuleFamily rule{alf, bet, confl, n};
   for (int i = 0; i < n; ++i) w[i] = 0.0;
 
@@ -257,7 +264,7 @@ void gauss_master(int n, double alf, double bet, int confl, double* x, double* w
   }
   isolate_zeros(rule, x, w);
 
-  refine_zeros(rule, normalising_constant(rule), x, w);
+  refine_zeros(kernel, rule, normalising_constant(rule), x, w);
 }
 
 }  // namespace ormid::quad
