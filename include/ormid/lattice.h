@@ -84,7 +84,8 @@ int mvtdst_(int* n, int* nu, double* lower, double* upper, int* infi, double* co
  *   epsrel     relative tolerance
  *   errest     out: error estimate of the integrand with the largest |estimate|
  *   value      in/out: nfun estimates (read when continuing)
- *   status     out: 0 met, 1 not met, 2 dim or nfun out of range */
+ *   status     out: 0 met, 1 not met, 2 dim or nfun out of range, or
+ *              called from inside a running integration (nothing integrated) */
 int mvkbrv_(int* dim, int* evals, int* maxevl, int* nfun, ormid_lattice_integrand integrand,
             double* epsabs, double* epsrel, double* errest, double* value, int* status);
 
