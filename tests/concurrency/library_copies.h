@@ -12,12 +12,23 @@
 
 namespace ormid_test {
 
-// Copies the library at `path` to a fresh file in the test's temporary
-// folder, named after `tag`, and returns the new path.
+// The process's folder of copies, removed when the program ends (a loaded
+// copy stays mapped without its file).
+struct CopyFolder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("ormid-copies-" + std::to_string(getpid()));
+  ~CopyFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// Copies the library at `path` to a fresh file in the process's folder of
+// copies, named after `tag`, and returns the new path.
 inline std::string library_copy(const char* path, const std::string& tag) {
   namespace fs = std::filesystem;
-  const fs::path folder =
-      fs::temp_directory_path() / ("ormid-copies-" + std::to_string(getpid()));
+  static const CopyFolder copies;
+  const fs::path& folder = copies.path;
   fs::create_directories(folder);
   const fs::path target = folder / (tag + "-" + fs::path(path).filename().string());
   fs::copy_file(path, target, fs::copy_options::overwrite_existing);
