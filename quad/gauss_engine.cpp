@@ -19,16 +19,102 @@ void fill_not_a_number(int n, double* x, double* w) {
   }
 }
 
+// Sign-change counts at the points of the latest pass of the kernel. The
+// doubling and the bisection ask for one point at a time, in the order of
+// the plain algorithm, and take its count from here; a point not here
+// starts a pass over it and the points the search may ask for next. The
+// counts are exactly those of single evaluations, so the searches run
+// exactly as they would point by point, with fewer passes over the
+// recurrence.
+class CountCache {
+ public:
+  CountCache(LaneKernel kernel, const RuleFamily& rule)
+      : kernel_(kernel), rule_(rule), lanes_(lane_count(kernel)) {}
+
+  int lanes() const { return lanes_; }
+
+  bool find(double t, int* count) const {
+    for (int l = 0; l < size_; ++l)
+      if (points_[l] == t) {
+        *count = counts_[l];
+        return true;
+      }
+    return false;
+  }
+
+  // One pass over points[0 .. size-1] (size at most lanes()).
+  void fill(const double* points, int size) {
+    double t[kMaxLanes];
+    for (int l = 0; l < lanes_; ++l) t[l] = points[l < size ? l : 0];
+    RecurrenceValue v[kMaxLanes];
+    run_recurrence_lanes(kernel_, rule_, t, v);
+    for (int l = 0; l < size; ++l) {
+      points_[l] = t[l];
+      counts_[l] = v[l].count;
+    }
+    size_ = size;
+  }
+
+ private:
+  LaneKernel kernel_;
+  RuleFamily rule_;
+  int lanes_;
+  int size_ = 0;
+  double points_[kMaxLanes];
+  int counts_[kMaxLanes];
+};
+
+// The count at 2t and, if not known, at the next powers of two with it.
+int doubling_count(CountCache& cache, double t) {
+  int k = 0;
+  if (cache.find(t, &k)) return k;
+  double points[kMaxLanes];
+  int size = 0;
+  for (double u = t; size < cache.lanes() && u <= DBL_MAX; u = 2.0 * u) points[size++] = u;
+  cache.fill(points, size);
+  cache.find(t, &k);
+  return k;
+}
+
+// The count at the midpoint of (lo, hi) and, if not known, at the
+// midpoints of the halves that the bisection may go on with, level by
+// level, as many levels as the lanes hold (each computed as the bisection
+// would compute it).
+int bisection_count(CountCache& cache, double lo, double hi) {
+  const double t = (lo + hi) / 2.0;
+  int k = 0;
+  if (cache.find(t, &k)) return k;
+  double ends[2 * kMaxLanes + 1] = {lo, hi};
+  int intervals = 1;
+  double points[kMaxLanes];
+  int size = 0;
+  while (size + intervals <= cache.lanes()) {
+    double next_ends[2 * kMaxLanes + 1];
+    for (int j = 0; j < intervals; ++j) {
+      const double mid = (ends[j] + ends[j + 1]) / 2.0;
+      points[size++] = mid;
+      next_ends[2 * j] = ends[j];
+      next_ends[2 * j + 1] = mid;
+    }
+    next_ends[2 * intervals] = ends[intervals];
+    intervals *= 2;
+    for (int j = 0; j <= intervals; ++j) ends[j] = next_ends[j];
+  }
+  cache.fill(points, size);
+  cache.find(t, &k);
+  return k;
+}
+
 // Doubling search: each zero gets as upper bracket the first power of two
 // above it. Returns false when the brackets would pass the double range.
-bool bracket_by_doubling(const RuleFamily& rule, double* x, double* w) {
+bool bracket_by_doubling(CountCache& cache, const RuleFamily& rule, double* x, double* w) {
   double t = 1.0;
   int j = 0;
   int k = 0;
   do {
     t = 2.0 * t;
     if (!(t <= DBL_MAX)) return false;
-    k = run_recurrence(rule, t).count;
+    k = doubling_count(cache, t);
     for (int i = j; i < k; ++i) {
       x[i] = t;
       w[i] = k;
@@ -41,13 +127,13 @@ bool bracket_by_doubling(const RuleFamily& rule, double* x, double* w) {
 // Bisection until the interval (x[i-1], x[i]] holds zero i alone. A bracket
 // whose midpoint no longer splits it is left as it is: its zeros are not
 // separable in double precision, where the bisection would not end.
-void isolate_zeros(const RuleFamily& rule, double* x, double* w) {
+void isolate_zeros(CountCache& cache, const RuleFamily& rule, double* x, double* w) {
   double lo = 0.0;
   for (int i = 0; i < rule.n; ++i) {
     while (w[i] > i + 1) {
       const double t = (lo + x[i]) / 2.0;
       if (!(t > lo && t < x[i])) break;
-      const int k = run_recurrence(rule, t).count;
+      const int k = bisection_count(cache, lo, x[i]);
       if (k <= i) lo = t;
       for (int j = i; j < k; ++j) {
         x[j] = t;
@@ -203,11 +289,13 @@ double weight(const ScaledConstant& c, double t, const RecurrenceValue& v) {
 
 // Polishes every zero and computes its weight. Zero i searches between
 // the brackets of step 3, (x[i-1], x[i]] (from 0 for i = 0), whatever the
-// polished neighbours, so the zeros are independent and kLanes of them
-// are searched side by side, each exactly as it would be alone.
-void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, double* w) {
-  ZeroSearch lane[kLanes];
-  bool busy[kLanes] = {};
+// polished neighbours, so the zeros are independent and the kernel's lanes
+// search as many side by side, each exactly as it would be alone.
+void refine_zeros(LaneKernel kernel, const RuleFamily& rule, const ScaledConstant& c, double* x,
+                  double* w) {
+  const int lanes = lane_count(kernel);
+  ZeroSearch lane[kMaxLanes];
+  bool busy[kMaxLanes] = {};
   int next = 0;
   double next_lo = 0.0;
   auto assign = [&](int l) {
@@ -220,18 +308,18 @@ void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, do
     next_lo = bracket;
     ++next;
   };
-  for (int l = 0; l < kLanes; ++l) assign(l);
+  for (int l = 0; l < lanes; ++l) assign(l);
   for (;;) {
-    double t[kLanes];
+    double t[kMaxLanes];
     bool any = false;
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < lanes; ++l) {
       t[l] = busy[l] ? lane[l].t : 1.0;
       any = any || busy[l];
     }
     if (!any) return;
-    RecurrenceValue v[kLanes];
-    run_recurrence_lanes(rule, t, v);
-    for (int l = 0; l < kLanes; ++l) {
+    RecurrenceValue v[kMaxLanes];
+    run_recurrence_lanes(kernel, rule, t, v);
+    for (int l = 0; l < lanes; ++l) {
       if (!busy[l]) continue;
       ZeroSearch& z = lane[l];
       if (z.final) {
@@ -248,16 +336,22 @@ void refine_zeros(const RuleFamily& rule, const ScaledConstant& c, double* x, do
 }  // namespace
 
 void gauss_master(int n, double alf, double bet, int confl, double* x, double* w) {
+  gauss_master_with(widest_lane_kernel(), n, alf, bet, confl, x, w);
+}
+
+void gauss_master_with(LaneKernel kernel, int n, double alf, double bet, int confl, double* x,
+                       double* w) {
   const RuleFamily rule{alf, bet, confl, n};
   for (int i = 0; i < n; ++i) w[i] = 0.0;
 
-  if (!bracket_by_doubling(rule, x, w)) {
+  CountCache cache(kernel, rule);
+  if (!bracket_by_doubling(cache, rule, x, w)) {
     fill_not_a_number(n, x, w);
     return;
   }
-  isolate_zeros(rule, x, w);
+  isolate_zeros(cache, rule, x, w);
 
-  refine_zeros(rule, normalising_constant(rule), x, w);
+  refine_zeros(kernel, rule, normalising_constant(rule), x, w);
 }
 
 }  // namespace ormid::quad

@@ -82,38 +82,42 @@ RecurrenceValue run_recurrence(const RuleFamily& rule, double t) {
 
 namespace {
 
-// Two doubles (and two 64-bit masks) operated on element by element, the
-// width of one SSE2 register; each element goes through exactly the
-// operations of the scalar steps above, in the same order, so its rounding
-// is the scalar rounding.
+// W doubles (and W 64-bit masks) operated on element by element, the width
+// of one SSE2 or AVX2 register; each element goes through exactly
+// the operations of the scalar steps above, in the same order, so its
+// rounding is the scalar rounding. Each kernel runs two such vectors side
+// by side. The helpers are always inlined into the kernel, which carries
+// the instruction set it is compiled for.
 typedef double Pair __attribute__((vector_size(16)));
 typedef long long PairMask __attribute__((vector_size(16)));
+typedef double Quad __attribute__((vector_size(32)));
+typedef long long QuadMask __attribute__((vector_size(32)));
 
-struct PairState {
-  Pair t;
-  Pair one_plus_t;
-  Pair p;
-  Pair q;
-  PairMask count;
+constexpr int kVectors = 2;
+
+template <class V, class M>
+struct LaneState {
+  V t;
+  V one_plus_t;
+  V p;
+  V q;
+  M count;
 };
 
-inline PairState start_pair(double t0, double t1) {
-  const Pair t = {t0, t1};
-  const Pair one = {1.0, 1.0};
-  return PairState{t, one + t, one, Pair{0.0, 0.0}, PairMask{0, 0}};
-}
+#define ORMID_LANE_HELPER __attribute__((always_inline)) inline
 
-inline void pair_step(const StepCoefficients& c, bool confluent, PairState& v) {
-  const Pair zero = {0.0, 0.0};
-  const PairMask was_negative = v.p < zero;
+template <class V, class M>
+ORMID_LANE_HELPER void lane_step(const StepCoefficients& c, bool confluent, LaneState<V, M>& v) {
+  const V zero = V{} + 0.0;
+  const M was_negative = v.p < zero;
   if (confluent) {
     v.q = v.q - v.p;
     v.p = (c.a * v.p + v.t * v.q) / c.dk;
   } else {
     // See jacobi_step for the limit taken when c.den is 0.
-    const Pair r = c.den == 0.0 ? (v.q == zero ? zero : v.q / c.den) : v.q / c.den;
-    const Pair q_next = (c.b - v.t * c.a) * r - v.p * c.s;
-    const Pair p_next = v.p * (c.a - v.t * c.b) + v.t * c.s * r;
+    const V r = c.den == 0.0 ? (v.q == zero ? zero : v.q / c.den) : v.q / c.den;
+    const V q_next = (c.b - v.t * c.a) * r - v.p * c.s;
+    const V p_next = v.p * (c.a - v.t * c.b) + v.t * c.s * r;
     v.q = q_next / v.one_plus_t;
     v.p = p_next / (c.dk * v.one_plus_t);
   }
@@ -121,55 +125,99 @@ inline void pair_step(const StepCoefficients& c, bool confluent, PairState& v) {
   v.count -= (v.p < zero) ^ was_negative;
 }
 
-// True when an element of either pair may have left [2^-512, 2^512]; a
-// cheap test that never misses (keep_in_range then decides exactly):
-// |p| + |q| exceeds 2^512 whenever the larger does, and is below 2^-511
-// whenever the larger is below 2^-512. Magnitudes by clearing sign bits.
-inline bool needs_rescaling(const PairState& a, const PairState& b) {
-  const PairMask magnitude_bits = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-  const Pair above = {kRescaleAbove, kRescaleAbove};
-  const Pair below = {2.0 * kRescaleBelow, 2.0 * kRescaleBelow};
-  const Pair sum_a = (Pair)((PairMask)a.p & magnitude_bits) + (Pair)((PairMask)a.q & magnitude_bits);
-  const Pair sum_b = (Pair)((PairMask)b.p & magnitude_bits) + (Pair)((PairMask)b.q & magnitude_bits);
-  const PairMask out = (sum_a > above) | (sum_b > above) | (sum_a < below) | (sum_b < below);
-  return (out[0] | out[1]) != 0;
-}
-
-// Kept out of the loop so that the pairs stay in registers there.
-__attribute__((noinline)) void rescale_pairs(PairState& a, PairState& b, int64_t* scale) {
-  for (int l = 0; l < 2; ++l) {
-    RecurrenceValue e{0, a.p[l], a.q[l], scale[l]};
-    keep_in_range(e);
-    a.p[l] = e.p;
-    a.q[l] = e.q;
-    scale[l] = e.scale;
-    RecurrenceValue f{0, b.p[l], b.q[l], scale[l + 2]};
-    keep_in_range(f);
-    b.p[l] = f.p;
-    b.q[l] = f.q;
-    scale[l + 2] = f.scale;
+// True when an element may have left [2^-512, 2^512]; a cheap test that
+// never misses (keep_in_range then decides exactly): |p| + |q| exceeds
+// 2^512 whenever the larger does, and is below 2^-511 whenever the larger
+// is below 2^-512. Magnitudes by clearing sign bits.
+template <class V, class M, int W>
+ORMID_LANE_HELPER bool needs_rescaling(const LaneState<V, M> (&v)[kVectors]) {
+  const M magnitude_bits = M{} + 0x7fffffffffffffffLL;
+  M out = M{};
+  for (int g = 0; g < kVectors; ++g) {
+    const V sum = (V)((M)v[g].p & magnitude_bits) + (V)((M)v[g].q & magnitude_bits);
+    out |= (sum > kRescaleAbove) | (sum < 2.0 * kRescaleBelow);
   }
+  // Folded in registers to one pair: the test runs at every step.
+  PairMask parts[W / 2];
+  __builtin_memcpy(parts, &out, sizeof out);
+  PairMask folded = parts[0];
+  for (int i = 1; i < W / 2; ++i) folded |= parts[i];
+  return (folded[0] | folded[1]) != 0;
 }
 
-}  // namespace
+template <class V, class M, int W>
+ORMID_LANE_HELPER void rescale_lanes(LaneState<V, M> (&v)[kVectors], int64_t* scale) {
+  for (int g = 0; g < kVectors; ++g)
+    for (int l = 0; l < W; ++l) {
+      RecurrenceValue e{0, v[g].p[l], v[g].q[l], scale[g * W + l]};
+      keep_in_range(e);
+      v[g].p[l] = e.p;
+      v[g].q[l] = e.q;
+      scale[g * W + l] = e.scale;
+    }
+}
 
-void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
-                          RecurrenceValue (&out)[kLanes]) {
-  static_assert(kLanes == 4, "the lanes are two pairs");
-  PairState a = start_pair(t[0], t[1]);
-  PairState b = start_pair(t[2], t[3]);
-  int64_t scale[kLanes] = {0, 0, 0, 0};
+template <class V, class M, int W>
+ORMID_LANE_HELPER void run_lanes(const RuleFamily& rule, const double* t, RecurrenceValue* out) {
+  LaneState<V, M> v[kVectors];
+  for (int g = 0; g < kVectors; ++g) {
+    for (int l = 0; l < W; ++l) v[g].t[l] = t[g * W + l];
+    v[g].one_plus_t = 1.0 + v[g].t;
+    v[g].p = V{} + 1.0;
+    v[g].q = V{} + 0.0;
+    v[g].count = M{};
+  }
+  int64_t scale[kVectors * W] = {};
   const bool confluent = rule.confl != 0;
   for (int64_t k = 1; k <= rule.n; ++k) {
     const StepCoefficients c = coefficients(k, rule.alf, rule.bet);
-    pair_step(c, confluent, a);
-    pair_step(c, confluent, b);
-    if (needs_rescaling(a, b)) rescale_pairs(a, b, scale);
+    for (int g = 0; g < kVectors; ++g) lane_step(c, confluent, v[g]);
+    if (needs_rescaling<V, M, W>(v)) rescale_lanes<V, M, W>(v, scale);
   }
-  for (int l = 0; l < 2; ++l) {
-    out[l] = RecurrenceValue{static_cast<int>(a.count[l]), a.p[l], a.q[l], scale[l]};
-    out[l + 2] = RecurrenceValue{static_cast<int>(b.count[l]), b.p[l], b.q[l], scale[l + 2]};
-  }
+  for (int g = 0; g < kVectors; ++g)
+    for (int l = 0; l < W; ++l)
+      out[g * W + l] = RecurrenceValue{static_cast<int>(v[g].count[l]), v[g].p[l], v[g].q[l],
+                                       scale[g * W + l]};
+}
+
+void lanes_sse2(const RuleFamily& rule, const double* t, RecurrenceValue* out) {
+  run_lanes<Pair, PairMask, 2>(rule, t, out);
+}
+
+#if defined(__x86_64__)
+// Two quads: twice the points of the baseline for about the same time per
+// step. (Two AVX-512 octets, or a third quad, measured slower per point:
+// their mask conversions and the spilled registers cost more than the
+// wider divisions save.)
+__attribute__((target("avx2"))) void lanes_avx2(const RuleFamily& rule, const double* t,
+                                                RecurrenceValue* out) {
+  run_lanes<Quad, QuadMask, 4>(rule, t, out);
+}
+#endif
+
+}  // namespace
+
+int lane_count(LaneKernel kernel) { return kernel == LaneKernel::kAvx2 ? 8 : 4; }
+
+bool kernel_available(LaneKernel kernel) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  return kernel == LaneKernel::kBaseline || __builtin_cpu_supports("avx2");
+#else
+  return kernel == LaneKernel::kBaseline;
+#endif
+}
+
+LaneKernel widest_lane_kernel() {
+  return kernel_available(LaneKernel::kAvx2) ? LaneKernel::kAvx2 : LaneKernel::kBaseline;
+}
+
+void run_recurrence_lanes(LaneKernel kernel, const RuleFamily& rule, const double* t,
+                          RecurrenceValue* out) {
+#if defined(__x86_64__)
+  if (kernel == LaneKernel::kAvx2) return lanes_avx2(rule, t, out);
+#endif
+  lanes_sse2(rule, t, out);
 }
 
 }  // namespace ormid::quad

@@ -30,12 +30,22 @@ struct RecurrenceValue {
 
 RecurrenceValue run_recurrence(const RuleFamily& rule, double t);
 
-// The same at kLanes points in one pass: the points' recurrences are
+// The same at several points in one pass: the points' recurrences are
 // independent, so running them side by side keeps the processor busy while
-// each waits on its own divisions. Each result is exactly run_recurrence's.
-constexpr int kLanes = 4;
-void run_recurrence_lanes(const RuleFamily& rule, const double (&t)[kLanes],
-                          RecurrenceValue (&out)[kLanes]);
+// each waits on its own divisions (a step of one point is a chain of two
+// divisions). Each result is exactly run_recurrence's, whatever the kernel.
+// The kernels: two SSE2 pairs (4 points, the baseline) and two AVX2 quads
+// (8 points), chosen at run time by what the processor supports.
+enum class LaneKernel { kBaseline, kAvx2 };
+constexpr int kMaxLanes = 8;
+
+int lane_count(LaneKernel kernel);
+bool kernel_available(LaneKernel kernel);
+LaneKernel widest_lane_kernel();
+
+// t[0 .. lane_count(kernel) - 1] in, out likewise.
+void run_recurrence_lanes(LaneKernel kernel, const RuleFamily& rule, const double* t,
+                          RecurrenceValue* out);
 
 }  // namespace ormid::quad
 

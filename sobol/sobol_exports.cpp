@@ -2,6 +2,7 @@
 #include <stdint.h>
 
 #include "common/export.h"
+#include "common/library_lock.h"
 #include "common/host_value.h"
 #include "ormid/sobol.h"
 #include "sobol/sobol_generator.h"
@@ -17,6 +18,7 @@ ormid::sobol::State g_generator = ormid::sobol::kLoadState;
 extern "C" ORMID_EXPORT int dllsobol(double* n, double* x) {
   // The count follows the family's host rule (truncation toward zero, NaN to
   // 0, saturation at the 32-bit limits) and the host sees the value used.
+  const ormid::LibraryLock lock;
   const int32_t count = ormid::host_int(*n);
   *n = static_cast<double>(count);
   if (count < 0) return ormid::sobol::start(g_generator);

@@ -1,5 +1,11 @@
 /* Batch entry points of the multivariate libraries.
  *
+ * Threads: calls may overlap; each batch call holds its library's lock for
+ * the whole batch, so overlapping calls take turns (dllmvbvt keeps no state
+ * and takes none); for parallel work run one process per worker or use the
+ * reentrant library libormid (<ormid/ormid.h>); forked workers draw the
+ * parent's numbers (README, "Threads and processes").
+ *
  * Host convention: every argument is the address of a double or of the
  * first element of an array of doubles. Counts, degrees of freedom, budgets
  * and infinity codes are truncated toward zero to 32-bit integers (a value

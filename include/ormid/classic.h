@@ -1,6 +1,12 @@
 /* Routine-level exports of the classic t methods (libormid-mvt; libormid-mvt1
  * exports fncmvt_0_, phinv_ and stdjac_ of these).
  *
+ * Threads: calls may overlap; fncmvt_0_, stdjac_ and stdinv_ hold the
+ * library's lock for their call (mvtsrt_ and phinv_ keep no state and take
+ * none), but a setup and the evaluations after it are separate calls that
+ * another thread's setup can come between; for parallel work run one
+ * process per worker or use the reentrant library libormid (<ormid/ormid.h>).
+ *
  * Routine convention: every argument by address; integers are 32-bit signed,
  * reals double; arrays are counted from 1 in the descriptions below (element
  * i is at index i - 1). Infinity codes: negative = both limits infinite,
@@ -10,7 +16,7 @@
  * row, n(n + 1)/2 values.
  * Degrees of freedom are integers of at least 1; below 1 the t functions
  * return not-a-number.
- * Not reentrant: the routines share state within a library.
+ * The routines share the library's state with its classic methods.
  */
 #ifndef ORMID_CLASSIC_H
 #define ORMID_CLASSIC_H

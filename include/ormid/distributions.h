@@ -1,6 +1,9 @@
 /* Univariate and bivariate normal and Student t functions (libormid-mvt and
  * libormid-mvt2; d_sign also in libormid-mvt1).
  *
+ * Threads: calls may overlap and run in parallel: these functions keep no
+ * state and take no lock.
+ *
  * Routine convention: every argument by address; integers are 32-bit
  * signed, reals double; the result is returned as a double and nothing is
  * written through the arguments. Bivariate limits and codes are arrays of

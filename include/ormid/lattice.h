@@ -2,6 +2,14 @@
  * multivariate normal, Student t and non-central t rectangle probabilities
  * for up to 100 variables.
  *
+ * Threads: calls may overlap; every routine that touches the library's
+ * state (mvtdst_, mvkbrv_, mvkrsv_, mvuni_, mvints_, mvsubr_, mvsubr_0_,
+ * mvchnv_, dllqrsvnmvt) holds its recursive lock for the whole call and
+ * the others keep no state and take none; for parallel work run one
+ * process per worker or use the reentrant library libormid (<ormid/ormid.h>);
+ * forked workers draw the parent's numbers (README, "Threads and
+ * processes").
+ *
  * Every argument is passed by address; integers are 32-bit signed, reals
  * double. Arrays are counted from 1 in the descriptions below (element i is
  * at index i-1). Routines return 0 unless they compute a number.
@@ -21,7 +29,14 @@
  * host can request directly. A single interval given with its lower
  * limit above its upper one (code 2) has probability 0.
  * The state (generator, integrand, driver, chi cache, ptblck_) is one per
- * library and per process; calls must not overlap.
+ * library and per process. A setup (mvints_) and the evaluations after it
+ * (mvsubr_) are separate calls that another thread's call can come
+ * between; ptblck_ counts the latest mvtdst_ call of any thread.
+ * Integrands of mvkbrv_ and mvkrsv_ run under the lock on the caller's
+ * thread: they may call back into the library, but must not wait for
+ * another thread that calls into it; an integration started from inside
+ * one (mvkbrv_, mvtdst_, dllqrsvnmvt) integrates nothing and returns
+ * status 2 with error 1 (mvtdst_: value 0).
  *
  * The batch function dllqrsvnmvt is declared in <ormid/batch.h>.
  */
@@ -69,7 +84,8 @@ int mvtdst_(int* n, int* nu, double* lower, double* upper, int* infi, double* co
  *   epsrel     relative tolerance
  *   errest     out: error estimate of the integrand with the largest |estimate|
  *   value      in/out: nfun estimates (read when continuing)
- *   status     out: 0 met, 1 not met, 2 dim or nfun out of range */
+ *   status     out: 0 met, 1 not met, 2 dim or nfun out of range, or
+ *              called from inside a running integration (nothing integrated) */
 int mvkbrv_(int* dim, int* evals, int* maxevl, int* nfun, ormid_lattice_integrand integrand,
             double* epsabs, double* epsrel, double* errest, double* value, int* status);
 

@@ -1,5 +1,8 @@
 /* Gauss quadrature rules of probability densities (libormid-quad).
  *
+ * Threads: calls may overlap and run in parallel: the library keeps no
+ * state between calls and takes no lock.
+ *
  * Densities, each normalised to mass 1 (so the weights of every rule, fixed
  * end nodes included, sum to 1):
  *   beta (Jacobi):      u^alf (1-u)^bet / B(alf+1, bet+1) on (0, 1)
@@ -30,8 +33,6 @@
  * The dll* wrappers take every argument by address as a double; n and
  * confl are truncated toward zero to 32-bit integers (NaN becomes 0, values
  * beyond the 32-bit range saturate); they return 0.
- *
- * Not reentrant: calls into the library must not overlap.
  */
 #ifndef ORMID_QUAD_H
 #define ORMID_QUAD_H

@@ -1,5 +1,10 @@
 /* Sobol quasi-random sequence in up to six dimensions (libormid-sobol).
  *
+ * Threads: calls may overlap; each holds the library's lock, so
+ * overlapping calls hand out successive points in the order they get it;
+ * for parallel work run one process per worker or use the reentrant
+ * library libormid (<ormid/ormid.h>).
+ *
  * int dllsobol(double* n, double* x);
  *
  *   n  in/out: the count. It is truncated toward zero to a 32-bit integer
@@ -24,7 +29,7 @@
  * any start return 0 and write zeros. After exhaustion the requests return
  * points again, but they are no longer points of the sequence.
  *
- * One generator per process, not thread-safe.
+ * One generator per process.
  */
 #ifndef ORMID_SOBOL_H
 #define ORMID_SOBOL_H

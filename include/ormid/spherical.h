@@ -1,6 +1,10 @@
 /* Radial distribution function of the spherical-radial method
  * (exported by libormid-mvt).
  *
+ * Threads: calls may overlap; sphnct_ holds the library's lock for its
+ * call (its cache is the library's state); for parallel work run one
+ * process per worker or use the reentrant library libormid (<ormid/ormid.h>).
+ *
  * double sphnct_(int* m, int* nu, double* t);
  *
  *   m   dimension of the Student t vector (1 or less: one dimension)
@@ -15,7 +19,7 @@
  * overflows (the true value is then 1 to double precision). Nothing is
  * written through the arguments.
  *
- * Keeps a cache keyed on nu between calls; not thread-safe.
+ * Keeps a cache keyed on nu between calls.
  */
 #ifndef ORMID_SPHERICAL_H
 #define ORMID_SPHERICAL_H

@@ -6,6 +6,7 @@
 #define ORMID_MVT_BATCH_BATCH_LOOP_H
 
 #include "common/export.h"
+#include "common/library_lock.h"
 
 namespace ormid::batch {
 
@@ -41,13 +42,15 @@ int run_lattice(LatticeRoutine routine, const double* nrow, const double* n, con
 }  // namespace ormid::batch
 
 // Defines the exported classic-method batch function `name` (the signature
-// of include/ormid/batch.h) as the batch loop over `routine`. A library's
-// version script decides which of the names it exports.
+// of include/ormid/batch.h) as the batch loop over `routine`, holding the
+// library's lock for the whole batch. A library's version script decides
+// which of the names it exports.
 #define ORMID_DEFINE_CLASSIC_BATCH(name, routine)                                              \
   extern "C" ORMID_EXPORT int name(double* nrow, double* n, double* nu, double* lower,         \
                                    double* upper, double* infi, double* corr, double* maxevl,  \
                                    double* epsabs, double* epsrel, double* errest,             \
                                    double* value, double* status) {                            \
+    const ormid::LibraryLock lock;                                                             \
     return ormid::batch::run_classic(routine, nrow, n, nu, lower, upper, infi, corr, maxevl,   \
                                      epsabs, epsrel, errest, value, status);                   \
   }

@@ -1,4 +1,5 @@
 // dllmvbvt: bivariate normal and t rectangle probabilities, one per row.
+// It keeps no state and takes no lock: calls may run in parallel.
 #include <stdint.h>
 
 #include "common/export.h"

@@ -3,7 +3,13 @@
 // the state these methods share in the library this file is linked into.
 // Only names marked ORMID_EXPORT and listed in a library's version script
 // are visible to hosts; the rest are internal routines.
+//
+// The exports that read or write the shared state (the batch functions,
+// fncmvt_0_ and the density cache of stdjac_ and stdinv_) hold the library's
+// lock for their whole call; the internal routines run only inside such a
+// call. mvtsrt_ and phinv_ keep no state and take no lock.
 #include "common/export.h"
+#include "common/library_lock.h"
 #include "mvt/batch/batch_loop.h"
 #include "mvt/classic/crude_monte_carlo.h"
 #include "mvt/classic/korobov_lattice.h"
@@ -48,10 +54,12 @@ extern "C" {
 double studnt_(int* nu, double* t) { return ormid::classic::t_cdf(*nu, *t); }
 
 ORMID_EXPORT double stdjac_(int* nu, double* t) {
+  const ormid::LibraryLock lock;
   return ormid::classic::t_density_reciprocal(classic_library_state().density, *nu, *t);
 }
 
 ORMID_EXPORT double stdinv_(int* nu, double* q) {
+  const ormid::LibraryLock lock;
   return ormid::classic::t_quantile(classic_library_state().density, *nu, *q);
 }
 
@@ -86,6 +94,7 @@ ORMID_EXPORT int mvtsrt_(int* n, int* nu, double* lower, double* upper, double* 
 ORMID_EXPORT double fncmvt_0_(int* selector, int* n, double* x, int* nu, double* corr,
                               double* lower, double* upper, int* infi, int* infis, double* d,
                               double* e) {
+  const ormid::LibraryLock lock;
   ormid::classic::ClassicLibraryState& s = classic_library_state();
   if (*selector == 1) {
     return ormid::classic::setup_integrand(s.integrand, *n, *nu, corr, lower, upper, infi, infis,

@@ -1,7 +1,15 @@
 // Exported routines of the randomized lattice integrator and the library's
 // one instance of its state (generator, integrand, chi cache, driver,
 // evaluation counter). Every argument by address.
+//
+// Every routine that reads or writes that state holds the library's lock for
+// its whole call (common/library_lock.h); the others keep no state and take
+// no lock. A host integrand of mvkbrv_ or mvkrsv_ runs under the lock and
+// may call back into the library on the same thread, except for another
+// integration, which would overwrite the running driver's state: such a
+// nested mvkbrv_ or mvtdst_ integrates nothing and returns status 2.
 #include "common/export.h"
+#include "common/library_lock.h"
 #include "ormid/lattice.h"
 #include "mvt/batch/batch_loop.h"
 #include "mvt/lattice/lattice_integrator.h"
@@ -12,6 +20,18 @@ ormid::lattice::LatticeLibraryState g_lattice;
 
 using HostIntegrand = ormid_lattice_integrand;
 
+// True while the driver runs on the thread that holds the lock.
+bool g_driver_running = false;
+
+// Marks the driver as running for the lifetime of the object.
+class DriverRun {
+ public:
+  DriverRun() { g_driver_running = true; }
+  ~DriverRun() { g_driver_running = false; }
+  DriverRun(const DriverRun&) = delete;
+  DriverRun& operator=(const DriverRun&) = delete;
+};
+
 }  // namespace
 
 extern "C" {
@@ -19,11 +39,22 @@ extern "C" {
 // Integrand evaluations of the latest mvtdst_ call (0 when no lattice rule ran).
 ORMID_EXPORT int ptblck_ = 0;
 
-ORMID_EXPORT double mvuni_() { return ormid::next_uniform(g_lattice.uniform); }
+ORMID_EXPORT double mvuni_() {
+  const ormid::LibraryLock lock;
+  return ormid::next_uniform(g_lattice.uniform);
+}
 
 ORMID_EXPORT int mvtdst_(int* n, int* nu, double* lower, double* upper, int* infi, double* corr,
                          double* dl, int* maxevl, double* epsabs, double* epsrel, double* errest,
                          double* value, int* status) {
+  const ormid::LibraryLock lock;
+  if (g_driver_running) {
+    *errest = 1.0;
+    *value = 0.0;
+    *status = 2;
+    return 0;
+  }
+  const DriverRun run;
   ormid::lattice::lattice_probability(g_lattice, *n, *nu, lower, upper, infi, corr, dl, *maxevl,
                                       *epsabs, *epsrel, errest, value, status, &ptblck_);
   return 0;
@@ -32,6 +63,7 @@ ORMID_EXPORT int mvtdst_(int* n, int* nu, double* lower, double* upper, int* inf
 ORMID_EXPORT int dllqrsvnmvt(double* nrow, double* n, double* nu, double* lower, double* upper,
                              double* infi, double* corr, double* dl, double* maxevl, double* epsabs,
                              double* epsrel, double* errest, double* value, double* status) {
+  const ormid::LibraryLock lock;
   return ormid::batch::run_lattice(mvtdst_, nrow, n, nu, lower, upper, infi, corr, dl, maxevl,
                                    epsabs, epsrel, errest, value, status);
 }
@@ -39,15 +71,18 @@ ORMID_EXPORT int dllqrsvnmvt(double* nrow, double* n, double* nu, double* lower,
 ORMID_EXPORT int mvkbrv_(int* dim, int* evals, int* maxevl, int* nfun, HostIntegrand integrand,
                          double* epsabs, double* epsrel, double* errest, double* value,
                          int* status) {
-  // Outside the capacities nothing is integrated: status 2 as for a
-  // dimension out of range, error 1, no evaluations, value untouched.
-  if (*dim < 1 || *dim > ormid::lattice::kMaxVariables || *nfun < 1 ||
+  const ormid::LibraryLock lock;
+  // Outside the capacities, or from inside a running integration, nothing is
+  // integrated: status 2 as for a dimension out of range, error 1, no
+  // evaluations, value untouched.
+  if (g_driver_running || *dim < 1 || *dim > ormid::lattice::kMaxVariables || *nfun < 1 ||
       *nfun > ormid::lattice::kMaxIntegrands) {
     *evals = 0;
     *errest = 1.0;
     *status = 2;
     return 0;
   }
+  const DriverRun run;
   int d = *dim;
   int m = *nfun;
   ormid::lattice::lattice_integrate<ormid::lattice::kMaxIntegrands>(
@@ -59,6 +94,7 @@ ORMID_EXPORT int mvkbrv_(int* dim, int* evals, int* maxevl, int* nfun, HostInteg
 
 ORMID_EXPORT int mvkrsv_(int* dim, double* values, int* size, double* vk, int* nfun,
                          HostIntegrand integrand, double* x, double* r, int* pr, double* fs) {
+  const ormid::LibraryLock lock;
   int d = *dim;
   int m = *nfun;
   ormid::lattice::lattice_replicate(
@@ -108,6 +144,7 @@ ORMID_EXPORT int mvsubr_0_(int* selector, int* n, double* x, int* nfun, double* 
                            double* corr, double* lower, double* upper, double* dl, int* infi,
                            int* nd, double* value, double* errest, int* status) {
   (void)nfun;
+  const ormid::LibraryLock lock;
   ormid::lattice::IntegrandState& s = g_lattice.integrand;
   if (*selector == 1) {
     // Beyond the capacity: status 2 as for a dimension out of range.
@@ -163,6 +200,7 @@ ORMID_EXPORT double mvvlsb_(int* rows, double* x, double* r, double* dl, int* in
 }
 
 ORMID_EXPORT double mvchnv_(int* nu, double* p) {
+  const ormid::LibraryLock lock;
   return ormid::lattice::chi_upper_quantile(g_lattice.chi, *nu, *p);
 }
 

@@ -5,6 +5,7 @@
 // radial cache are this library's own; the uniform generator is the one
 // shared by all classic methods of the library.
 #include "common/export.h"
+#include "common/library_lock.h"
 #include "ormid/batch.h"
 #include "ormid/spherical.h"
 #include "mvt/batch/batch_loop.h"
@@ -20,6 +21,8 @@ ormid::spherical::SphericalMethodState g_spherical;
 extern "C" {
 
 ORMID_EXPORT double sphnct_(int* m, int* nu, double* t) {
+  // The radial cache is state of the library.
+  const ormid::LibraryLock lock;
   return ormid::spherical::radial_cdf(g_spherical.radial, *m, *nu, *t);
 }
 

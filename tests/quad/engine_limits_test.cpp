@@ -68,6 +68,35 @@ TEST(EngineLimits, BitIdenticalWherePlainAlgorithmConverges) {
   EXPECT_GE(recovered, 5);
 }
 
+// Every kernel of the side-by-side recurrence gives the baseline kernel's
+// nodes and weights to the bit: sizes that leave lanes idle, rescaled
+// recurrences, Newton limit cycles, alf + bet = -1 and parameters without
+// a rule.
+TEST(EngineLimits, EveryLaneKernelGivesTheBaselineBits) {
+  using ormid::quad::LaneKernel;
+  const Case cases[] = {{1, 0.5, 0, 1},      {3, 0, 0, 1},         {9, -0.5, 0, 1},
+                        {13, -0.9, 0, 1},    {40, -0.9, 0, 1},     {200, 20, 0, 1},
+                        {300, 0, 0, 1},      {2, 0, 0, 0},         {7, -0.9, 2.5, 0},
+                        {17, -0.5, -0.5, 0}, {400, 3, -0.7, 0},    {1000, -0.3, 1.5, 0},
+                        {1000, 40, 19.8, 0}, {5, NAN, 0, 0},       {6, 1e300, 0, 1}};
+  int compared = 0;
+  for (LaneKernel kernel : {LaneKernel::kAvx2}) {
+    if (!ormid::quad::kernel_available(kernel)) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "kernel " << int(kernel) << " n " << c.n << " alf "
+                                      << c.alf << " bet " << c.bet << " confl " << c.confl);
+      std::vector<double> x(c.n), w(c.n), bx(c.n), bw(c.n);
+      ormid::quad::gauss_master_with(LaneKernel::kBaseline, c.n, c.alf, c.bet, c.confl,
+                                     bx.data(), bw.data());
+      ormid::quad::gauss_master_with(kernel, c.n, c.alf, c.bet, c.confl, x.data(), w.data());
+      EXPECT_EQ(0, std::memcmp(x.data(), bx.data(), c.n * sizeof(double)));
+      EXPECT_EQ(0, std::memcmp(w.data(), bw.data(), c.n * sizeof(double)));
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "only the baseline kernel runs on this processor";
+}
+
 // The safeguarded Newton step cycles on the largest zeros of many Laguerre
 // rules (alf = -0.9 from n = 11); the bisection fallback still delivers
 // the zero and its weight.
