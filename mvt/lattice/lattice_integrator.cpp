@@ -1,6 +1,25 @@
 #include "mvt/lattice/lattice_integrator.h"
 
+#include <math.h>
+
+#include "mvt/lattice/error_bounds.h"
+
 namespace ormid::lattice {
+
+namespace {
+
+// Rows joined as dependent though not exactly dependent bias the estimate
+// by up to `cost`, which no further sampling removes: it is added to the
+// error estimate, and a tolerance that the sum no longer meets is not met.
+void add_reduction_cost(double cost, double epsabs, double epsrel, double value, double* errest,
+                        int* status) {
+  if (!(cost > 0.0)) return;
+  *errest = *errest + cost;
+  const double relative = epsrel * fabs(value);
+  if (*status == 0 && !(*errest <= (epsabs > relative ? epsabs : relative))) *status = 1;
+}
+
+}  // namespace
 
 void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lower,
                          const double* upper, const int* infi, const double* corr, const double* dl,
@@ -21,12 +40,19 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
     IntegrandState& state = s.integrand;
     ChiCache& chi = s.chi;
     const int dim = nd;
+    // Replicates that all agree prove the answer only for an integrand that
+    // is constant; otherwise (say every point missed the region that holds
+    // a small probability) the error is bounded by the range the
+    // probability can have.
+    const double bound = probability_upper_bound(n, nu, lower, upper, infi, dl);
+    const bool constant = integrand_is_constant(state, nu > 0 ? nd : nd + 1);
     lattice_integrate<1>(
         s.driver, s.uniform, nd, evaluations, maxevl, 1,
         [&state, &chi, dim](const double* x, double* fs) { fs[0] = evaluate_integrand(state, chi, dim, x); },
-        epsabs, epsrel, &e, &v, status);
+        epsabs, epsrel, &e, &v, status, constant ? nullptr : &bound);
     *errest = e;
     *value = v;
+    add_reduction_cost(state.reduction_cost, epsabs, epsrel, *value, errest, status);
   }
   // A closed form of a problem with limits that are not numbers is not a
   // number either; like the lattice rule, it does not count as converged.

@@ -1,0 +1,131 @@
+#include "mvt/lattice/error_bounds.h"
+
+#include <math.h>
+
+#include "mvt/dist/bivariate.h"
+#include "mvt/dist/univariate.h"
+
+namespace ormid::lattice {
+
+namespace {
+
+constexpr double kEps = 2.220446049250313e-16;
+
+// Error of sqrt(1 - x) when x near 1 is known to its rounding; counted
+// only where 1 - x is small (elsewhere it is the ordinary rounding the
+// 1e-15 floor covers).
+double root_error(double x) {
+  double u = 1.0 - x;
+  if (!(u >= 0.0)) u = 0.0;
+  if (u >= 0.01) return 0.0;
+  return sqrt(u + 4.0 * kEps) - sqrt(u);
+}
+
+// Error of one lower orthant P(T1 < h, T2 < k) beyond rounding. It depends
+// on the limits through squares only, so it is the same for the
+// sign-flipped orthants a rectangle is assembled from.
+double orthant_error(int nu, double h, double k, double r) {
+  if (nu % 2 != 0) return 0.0;
+  const double ors = 1.0 - r * r;
+  const double hrk = h - r * k;
+  const double krh = k - r * h;
+  const double xnhk = hrk * hrk / (hrk * hrk + ors * (nu + k * k));
+  const double xnkh = krh * krh / (krh * krh + ors * (nu + h * h));
+  return (root_error(xnkh) + root_error(xnhk)) / 3.141592653589793;
+}
+
+// Interval probability of a central variable alone; exactly 0 only for an
+// empty interval.
+double interval_alone(int nu, int code, double lo, double hi) {
+  double m;
+  if (code == 0) {
+    m = student_cdf(nu, hi);
+  } else if (code == 1) {
+    m = student_cdf(nu, -lo);
+  } else if (!(lo < hi)) {
+    return lo == lo && hi == hi ? 0.0 : 1.0;
+  } else if (lo >= 0.0) {
+    m = student_cdf(nu, -lo) - student_cdf(nu, -hi);
+  } else {
+    m = student_cdf(nu, hi) - student_cdf(nu, lo);
+  }
+  if (!(m >= 0.0)) m = 0.0;
+  // The distribution functions are good to rounding.
+  return m + 1e-15;
+}
+
+}  // namespace
+
+double probability_upper_bound(int n, int nu, const double* lower, const double* upper,
+                               const int* infi, const double* dl) {
+  double bound = 1.0;
+  for (int i = 0; i < n; ++i) {
+    const int code = infi[i] > 2 ? 2 : infi[i];
+    if (code < 0 || (nu >= 1 && dl[i] != 0.0)) continue;
+    const double m = interval_alone(nu, code, lower[i] - dl[i], upper[i] - dl[i]);
+    if (m < bound) bound = m;
+  }
+  return bound;
+}
+
+bool integrand_is_constant(const IntegrandState& s, int rows) {
+  for (int i = 1; i <= rows; ++i) {
+    int nonzero = 0;
+    for (int j = 1; j <= i; ++j) nonzero += s.cov[packed(i, j)] != 0.0;
+    if (nonzero > 1) return false;
+    if (s.nu > 0 && ((s.infi[i - 1] != 0 && s.a[i - 1] != 0.0) ||
+                     (s.infi[i - 1] != 1 && s.b[i - 1] != 0.0)))
+      return false;
+  }
+  return true;
+}
+
+double bivariate_t_error_bound(int nu, const double lower[2], const double upper[2],
+                               const int codes[2], double r) {
+  double limits[2][2];
+  int count[2];
+  for (int i = 0; i < 2; ++i) {
+    count[i] = 0;
+    if (codes[i] != 1) limits[i][count[i]++] = upper[i];
+    if (codes[i] >= 1) limits[i][count[i]++] = lower[i];
+  }
+  double e = nu * kEps / 4.0;
+  for (int p = 0; p < count[0]; ++p)
+    for (int q = 0; q < count[1]; ++q) e += orthant_error(nu, limits[0][p], limits[1][q], r);
+  return e > 1e-15 ? e : 1e-15;
+}
+
+bool resolve_nearly_dependent_pair(IntegrandState& s, int n, int nu, const double* corr,
+                                   const double* lower, const double* upper, const double* dl,
+                                   const int* infi, double* value, double* errest) {
+  if (!(s.reduction_cost > 0.0)) return false;
+  int pair[2];
+  int found = 0;
+  for (int i = 0; i < n; ++i) {
+    if (infi[i] < 0) continue;
+    if (found == 2) return false;
+    pair[found++] = i;
+  }
+  if (found != 2) return false;
+  const double r = corr[pair[1] * (pair[1] - 1) / 2 + pair[0]];
+  if (!(fabs(r) < 1.0)) return false;
+  double lo[2];
+  double up[2];
+  int codes[2];
+  for (int k = 0; k < 2; ++k) {
+    const int i = pair[k];
+    codes[k] = infi[i] > 2 ? 2 : infi[i];
+    lo[k] = lower[i] - dl[i];
+    up[k] = upper[i] - dl[i];
+  }
+  double v = bivariate_rectangle(nu, lo, up, codes, r);
+  // An empty interval, or a value rounding left below 0, is 0.
+  for (int k = 0; k < 2; ++k)
+    if (codes[k] == 2 && lo[k] > up[k]) v = 0.0;
+  *value = v < 0.0 ? 0.0 : v;
+  *errest = nu < 1 ? 1e-15 : bivariate_t_error_bound(nu, lo, up, codes, r);
+  s.reduction_cost = 0.0;
+  return true;
+}
+
+}  // namespace ormid::lattice
