@@ -25,13 +25,16 @@ double root_error(double x) {
 // on the limits through squares only, so it is the same for the
 // sign-flipped orthants a rectangle is assembled from.
 double orthant_error(int nu, double h, double k, double r) {
-  if (nu % 2 != 0) return 0.0;
   const double ors = 1.0 - r * r;
+  // 1 - r^2 is known to about eps: near |r| = 1 the square roots of it
+  // and of the ratios built on it carry eps / sqrt(1 - r^2).
+  const double near_one = ors < 0.01 && ors > 0.0 ? 2.0 * kEps / sqrt(ors) : 0.0;
+  if (nu % 2 != 0) return near_one;
   const double hrk = h - r * k;
   const double krh = k - r * h;
   const double xnhk = hrk * hrk / (hrk * hrk + ors * (nu + k * k));
   const double xnkh = krh * krh / (krh * krh + ors * (nu + h * h));
-  return (root_error(xnkh) + root_error(xnhk)) / 3.141592653589793;
+  return near_one + (root_error(xnkh) + root_error(xnhk)) / 3.141592653589793;
 }
 
 // Interval probability of a central variable alone; exactly 0 only for an

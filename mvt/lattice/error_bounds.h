@@ -27,7 +27,8 @@ bool integrand_is_constant(const IntegrandState& s, int rows);
 // the rounding of x, and sqrt(u) then carries sqrt(u + 4 eps) - sqrt(u)
 // of error (counted for u below 0.01), which the series passes on with
 // weights below 1/pi; its about nu/2 terms are each rounded (nu eps / 4
-// for the rectangle). Measured
+// for the rectangle); near |r| = 1, 1 - r^2 itself is known only to about
+// eps, worth 2 eps / sqrt(1 - r^2) per corner (counted below 0.01). Measured
 // against a 30-digit conditional integral (limits up to 1e9 in size, nu 1
 // to 1000) the actual error stays below this bound.
 double bivariate_t_error_bound(int nu, const double lower[2], const double upper[2],
