@@ -171,9 +171,9 @@ double chi_upper_quantile(ChiCache& cache, int nu, double p) {
     return -normal_quantile(p / 2.0);
   }
   if (!(p < 1.0)) return 0.0;
-  if (nu == 2) return sqrt(-2.0 * log(p));
   // The quantile of probability 0 is infinite.
   if (!(p > 0.0)) return HUGE_VAL;
+  if (nu == 2) return sqrt(-2.0 * log(p));
   const double lkn = chi_log_constant(cache, nu);
   // Below the normal range of doubles the tail and density values of the
   // corrections lose their digits.

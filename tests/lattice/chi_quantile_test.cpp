@@ -119,8 +119,9 @@ TEST(ChiQuantile, RightEverywhereInTheOpenInterval) {
 
 TEST(ChiQuantile, EndsOfTheInterval) {
   ChiCache cache;
-  for (int nu : {3, 4, 50}) {
+  for (int nu : {2, 3, 4, 50}) {
     EXPECT_EQ(chi_upper_quantile(cache, nu, 0.0), HUGE_VAL) << nu;
+    EXPECT_EQ(chi_upper_quantile(cache, nu, -0.5), HUGE_VAL) << nu;
     EXPECT_EQ(chi_upper_quantile(cache, nu, 1.0), 0.0) << nu;
   }
   // nu = 1 keeps the normal quantile's own ends.
