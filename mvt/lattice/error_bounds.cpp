@@ -37,24 +37,30 @@ double orthant_error(int nu, double h, double k, double r) {
   return near_one + (root_error(xnkh) + root_error(xnhk)) / 3.141592653589793;
 }
 
-// Interval probability of a central variable alone; exactly 0 only for an
-// empty interval.
+// Interval probability of a central variable alone, rounded up: by 1e-9 of
+// itself and 1e-12 of the larger distribution function value it is formed
+// from (the t series for large nu is good to about that). Exactly 0 for an
+// empty interval, or for a tail the distribution function gives as 0.
 double interval_alone(int nu, int code, double lo, double hi) {
   double m;
+  double larger;
   if (code == 0) {
-    m = student_cdf(nu, hi);
+    m = larger = student_cdf(nu, hi);
   } else if (code == 1) {
-    m = student_cdf(nu, -lo);
+    m = larger = student_cdf(nu, -lo);
   } else if (!(lo < hi)) {
     return lo == lo && hi == hi ? 0.0 : 1.0;
   } else if (lo >= 0.0) {
-    m = student_cdf(nu, -lo) - student_cdf(nu, -hi);
+    larger = student_cdf(nu, -lo);
+    m = larger - student_cdf(nu, -hi);
   } else {
-    m = student_cdf(nu, hi) - student_cdf(nu, lo);
+    larger = student_cdf(nu, hi);
+    m = larger - student_cdf(nu, lo);
   }
-  if (!(m >= 0.0)) m = 0.0;
-  // The distribution functions are good to rounding.
-  return m + 1e-15;
+  // A limit that is not a number bounds nothing.
+  if (m != m || larger != larger) return 1.0;
+  if (m < 0.0) m = 0.0;
+  return m * (1.0 + 1e-9) + 1e-12 * larger;
 }
 
 }  // namespace

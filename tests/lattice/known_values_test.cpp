@@ -160,4 +160,32 @@ TEST(LatticeKnownValues, StatusZeroOnlyWithAnErrorThatCoversTheActualError) {
   EXPECT_GT(converged, 10);
 }
 
+// Answers that sampling proves: an integrand that is the same at every
+// point, or a probability that one variable alone bounds by 0.
+TEST(LatticeKnownValues, ExactAnswersStayExact) {
+  struct Case {
+    const char* name;
+    int nu;
+    std::vector<double> lower, upper;
+    std::vector<int> infi;
+    std::vector<double> corr;
+    double value;
+  };
+  const Case cases[] = {
+      {"independent normal box", 0, {-1, -1, -1}, {1, 2, 0.5}, {2, 2, 2}, {0, 0, 0}, -1},
+      {"independent t orthant", 4, {0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 0, 0}, 0.125},
+      {"normal tail beyond the normal range", 0, {40, 40, 40}, {0, 0, 0}, {1, 1, 1}, {0.5, 0.5, 0.5}, 0},
+      {"an empty interval", 3, {-1, 1, -1}, {1, -1, 1}, {2, 2, 2}, {0.5, 0.5, 0.5}, 0},
+  };
+  for (const Case& c : cases) {
+    const LatticeResult r = host().solve(3, c.nu, c.lower, c.upper, c.infi, c.corr, 100000, 0, 1e-3);
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.errest, 0.0) << c.name;
+    EXPECT_EQ(r.evaluations, 496) << c.name;
+    if (c.value >= 0) {
+      EXPECT_EQ(r.value, c.value) << c.name;
+    }
+  }
+}
+
 }  // namespace
