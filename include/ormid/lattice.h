@@ -50,6 +50,13 @@ typedef int (*ormid_lattice_integrand)(int* dim, double* x, int* nfun, double* f
  * the range the probability can still have, up to the smallest interval
  * probability of one central variable alone, and sampling goes on while
  * that misses the tolerance (an answer from sampling never has error 0).
+ * In the t case the last coordinate is the chi variate, and probabilities
+ * held at the smallest radial scales (t tails) sit in a sliver of it next
+ * to 1 narrower than the points resolve (about 2 / evaluations): where the
+ * integrand's departure across that sliver, along the centre of the other
+ * coordinates (averaged over 31 lattice points and doubled when it is not
+ * small), exceeds the estimate, it is added to the error estimate, and a
+ * tolerance the sum misses is status 1.
  * A variable whose conditional variance falls below the factorization's
  * threshold (1e-6 i^2 at step i; |r| above about 0.999998 for a pair) is
  * joined to an earlier one as if exactly dependent. Two such variables are

@@ -4,6 +4,7 @@
 
 #include "mvt/dist/bivariate.h"
 #include "mvt/dist/univariate.h"
+#include "mvt/lattice/lattice_tables.h"
 
 namespace ormid::lattice {
 
@@ -87,6 +88,58 @@ bool integrand_is_constant(const IntegrandState& s, int rows) {
       return false;
   }
   return true;
+}
+
+namespace {
+
+// The departure of the integrand from its value at x(dim) = 1 - width,
+// integrated over the sliver up to x(dim) = 1 on a geometric grid, along
+// the line through x (whose other coordinates are set).
+double sliver_mass(IntegrandState& s, ChiCache& chi, int dim, double* x, double width) {
+  auto at = [&](double gap) {
+    x[dim - 1] = 1.0 - gap;
+    return evaluate_integrand(s, chi, dim, x);
+  };
+  const double edge = at(width);
+  double mass = 0.0;
+  double gap = width;
+  double f = edge;
+  // Quartering the gap 32 times reaches x(dim) = 1 (the radial scale 0).
+  for (int k = 0; k < 32; ++k) {
+    const double next_gap = gap / 4.0;
+    const double g = at(next_gap);
+    mass += (gap - next_gap) * (fabs(f - edge) + fabs(g - edge)) / 2.0;
+    gap = next_gap;
+    f = g;
+  }
+  return mass;
+}
+
+}  // namespace
+
+double unresolved_radial_mass(IntegrandState& s, ChiCache& chi, int dim, int evaluations,
+                              double estimate) {
+  if (s.nu <= 0 || dim < 1 || dim > kMaxVariables || evaluations < 1) return 0.0;
+  const double width = 2.0 / evaluations;
+  double x[kMaxVariables];
+  for (int j = 0; j < dim - 1; ++j) x[j] = 0.5;
+  const double centre = sliver_mass(s, chi, dim, x, width);
+  if (!(centre > estimate / 8.0) || dim == 1) return centre;
+  // Worth a closer look: the average over the other coordinates, on the
+  // 31 points of the smallest lattice rule (shifted to their centres), and
+  // twice that for what 31 points may miss.
+  const int points = kLatticeSizes[0];
+  const double c = dim > 2 ? lattice_multiplier(1, dim - 1) : 1.0;
+  double mean = 0.0;
+  for (int k = 0; k < points; ++k) {
+    double g = (k + 0.5) / points;
+    for (int j = 0; j < dim - 1; ++j) {
+      x[j] = g;
+      g = fmod(g * c, 1.0);
+    }
+    mean += (sliver_mass(s, chi, dim, x, width) - mean) / (k + 1);
+  }
+  return 2.0 * (mean > centre ? mean : centre);
 }
 
 double bivariate_t_error_bound(int nu, const double lower[2], const double upper[2],

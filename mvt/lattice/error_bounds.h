@@ -20,6 +20,21 @@ double probability_upper_bound(int n, int nu, const double* lower, const double*
 // then the exact answer.
 bool integrand_is_constant(const IntegrandState& s, int rows);
 
+// t case: what the lattice points may have missed at the smallest radial
+// scales. The chi coordinate x(dim) near 1 is the radial scale near 0,
+// where t tail probabilities live; a pass of N points resolves that
+// coordinate only to about 2/N, and a probability held in a narrower
+// sliver next to 1 can be missed by every point. Along the line through
+// the centre of the other coordinates, the integrand's departure from its
+// value at 1 - 2/N, integrated over that sliver (on a geometric grid down
+// to x(dim) = 1), measures the mass the points cannot have seen. Where
+// that is not small beside the estimate, it is averaged over the other
+// coordinates too (31 lattice points) and doubled. The integrand state and
+// chi cache are used as the integration uses them; no random number is
+// drawn.
+double unresolved_radial_mass(IntegrandState& s, ChiCache& chi, int dim, int evaluations,
+                              double estimate);
+
 // Absolute error bound of the bivariate rectangle formula for integer nu,
 // at least 1e-15 (its rounding for moderate limits). The even-nu series
 // takes square roots of 1 - x for x = (k - r h)^2 / ((k - r h)^2 +

@@ -9,8 +9,9 @@ namespace ormid::lattice {
 namespace {
 
 // Rows joined as dependent though not exactly dependent bias the estimate
-// by up to `cost`, which no further sampling removes: it is added to the
-// error estimate, and a tolerance that the sum no longer meets is not met.
+// by up to `cost`, which no further sampling removes (nor, once the passes
+// have ended, mass they missed): it is added to the error estimate, and a
+// tolerance that the sum no longer meets is not met.
 void add_reduction_cost(double cost, double epsabs, double epsrel, double value, double* errest,
                         int* status) {
   if (!(cost > 0.0)) return;
@@ -53,6 +54,12 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
     *errest = e;
     *value = v;
     add_reduction_cost(state.reduction_cost, epsabs, epsrel, *value, errest, status);
+    // A t estimate below what the smallest radial scales may hold unseen
+    // says only that the points missed them: that mass joins the error.
+    if (nu > 0 && *value == *value) {
+      const double unseen = unresolved_radial_mass(state, chi, dim, *evaluations, fabs(*value));
+      if (unseen > fabs(*value)) add_reduction_cost(unseen, epsabs, epsrel, *value, errest, status);
+    }
   }
   // A closed form of a problem with limits that are not numbers is not a
   // number either; like the lattice rule, it does not count as converged.

@@ -123,6 +123,10 @@ std::vector<KnownCase> cases() {
     const ProductProblem p = equicorrelated_tail(t.n, 3, t.c);
     for (int maxevl : {1000, 100000, 2000000})
       c.push_back(product("t tail n " + std::to_string(t.n) + " budget " + std::to_string(maxevl), p, maxevl, 0, 1e-3));
+    // With an absolute tolerance the first pass's tiny values "met" it,
+    // with an error far below the probability every point had missed.
+    for (double epsabs : {1e-5, 1e-6, 1e-7})
+      c.push_back(product(named("t tail epsabs %g n %d", epsabs, t.n), p, 100000, epsabs, 0));
   }
   c.push_back(product("normal tail n 5", equicorrelated_tail(5, 0, 4.0), 200000, 0, 1e-3));
   c.push_back(product("normal tail n 3", equicorrelated_tail(3, 0, 5.0), 200000, 0, 1e-3));
