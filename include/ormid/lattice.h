@@ -67,8 +67,8 @@ typedef int (*ormid_lattice_integrand)(int* dim, double* x, int* nfun, double* f
  * the error estimate; 0 for exactly dependent rows.
  * Two-variable closed forms: error 2e-16 for one variable or an exactly
  * dependent pair, 1e-15 for the bivariate normal; the bivariate t formula
- * reports its accuracy, 1e-15 for moderate limits and nu up to 18, larger
- * far in a tail (to about 1e-8), for large nu (nu eps / 4) and near |r| = 1,
+ * reports its accuracy, 1e-15 for moderate limits and nu up to 72, larger
+ * far in a tail (to about 1e-8), for large nu (nu eps / 16) and near |r| = 1,
  * and a value it leaves below 0 is 0.
  *   n       dimension, 1..100
  *   nu      degrees of freedom; below 1 = normal

@@ -151,7 +151,7 @@ double bivariate_t_error_bound(int nu, const double lower[2], const double upper
     if (codes[i] != 1) limits[i][count[i]++] = upper[i];
     if (codes[i] >= 1) limits[i][count[i]++] = lower[i];
   }
-  double e = nu * kEps / 4.0;
+  double e = nu * kEps / 16.0;
   for (int p = 0; p < count[0]; ++p)
     for (int q = 0; q < count[1]; ++q) e += orthant_error(nu, limits[0][p], limits[1][q], r);
   return e > 1e-15 ? e : 1e-15;

@@ -55,7 +55,7 @@ TEST(TwoVariableClosedForm, TailErrorCoversTheTFormula) {
 TEST(TwoVariableClosedForm, OrdinaryLimitsKeepTheirError) {
   const double lower[2] = {-1.0, -0.5}, upper[2] = {1.2, 2.0}, r = 0.3;
   const int codes[2] = {2, 2};
-  for (int nu : {1, 2, 3, 4, 7, 12, 18}) {
+  for (int nu : {1, 2, 3, 4, 7, 12, 30, 72}) {
     EXPECT_EQ(closed_form(2, nu, lower, upper, codes, &r).errest, 1e-15) << nu;
   }
   // Above that the rounding of the nu/2 terms counts.
