@@ -8,11 +8,11 @@ namespace ormid::lattice {
 
 namespace {
 
-// Rows joined as dependent though not exactly dependent bias the estimate
-// by up to `cost`, which no further sampling removes (nor, once the passes
-// have ended, mass they missed): it is added to the error estimate, and a
-// tolerance that the sum no longer meets is not met.
-void add_reduction_cost(double cost, double epsabs, double epsrel, double value, double* errest,
+// A bias of up to `cost` that no further sampling removes (rows joined as
+// dependent though not exactly dependent; mass the passes missed) is added
+// to the error estimate, and a tolerance the sum no longer meets is not
+// met.
+void add_bias_to_error(double cost, double epsabs, double epsrel, double value, double* errest,
                         int* status) {
   if (!(cost > 0.0)) return;
   *errest = *errest + cost;
@@ -53,12 +53,12 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
         epsabs, epsrel, &e, &v, status, constant ? nullptr : &bound);
     *errest = e;
     *value = v;
-    add_reduction_cost(state.reduction_cost, epsabs, epsrel, *value, errest, status);
+    add_bias_to_error(state.reduction_cost, epsabs, epsrel, *value, errest, status);
     // A t estimate below what the smallest radial scales may hold unseen
     // says only that the points missed them: that mass joins the error.
     if (nu > 0 && *value == *value) {
       const double unseen = unresolved_radial_mass(state, chi, dim, *evaluations, fabs(*value));
-      if (unseen > fabs(*value)) add_reduction_cost(unseen, epsabs, epsrel, *value, errest, status);
+      if (unseen > fabs(*value)) add_bias_to_error(unseen, epsabs, epsrel, *value, errest, status);
     }
   }
   // A closed form of a problem with limits that are not numbers is not a
