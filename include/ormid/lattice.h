@@ -19,7 +19,9 @@
  * j < i at (i-1)(i-2)/2 + j. Packed matrices with diagonal ("cov"): (i, j)
  * with j <= i at i(i-1)/2 + j.
  * Status: 0 tolerance met; 1 budget spent first, or the estimate or its
- * error estimate is not a number (such a result never counts as met);
+ * error estimate is not a number (such a result never counts as met), or
+ * (mvtdst_) the bias of a nearly dependent variable (below) alone misses
+ * the tolerance;
  * 2 dimension (or, for mvkbrv_, the number of integrands) out of range,
  * or (mvtdst_) degrees of freedom above 100000, value 0 and error 1;
  * 3 correlation matrix not positive semidefinite, value 0 and error 1.
@@ -56,6 +58,33 @@ typedef int (*ormid_lattice_integrand)(int* dim, double* x, int* nfun, double* f
 
 /* Rectangle probability P(lower <= (X + dl)/s <= upper), X normal with
  * correlations corr, s = 1 (nu < 1) or sqrt(chi^2_nu/nu).
+ * Error estimates: the lattice rule's is 3.5 standard errors of its
+ * replicates. Replicates that all agree (sampled variance 0) count as exact
+ * only when the integrand is the same at every point (no variable depends
+ * on another and, for t, every finite limit is 0); otherwise the error is
+ * the range the probability can still have, up to the smallest interval
+ * probability of one central variable alone, and sampling goes on while
+ * that misses the tolerance (an answer from sampling never has error 0).
+ * In the t case the last coordinate is the chi variate, and probabilities
+ * held at the smallest radial scales (t tails) sit in a sliver of it next
+ * to 1 narrower than the points resolve (about 2 / evaluations): where the
+ * integrand's departure across that sliver, along the centre of the other
+ * coordinates (averaged over 31 lattice points and doubled when it is not
+ * small), exceeds the estimate, it is added to the error estimate, and a
+ * tolerance the sum misses is status 1.
+ * A variable whose conditional variance falls below the factorization's
+ * threshold (1e-6 i^2 at step i; |r| above about 0.999998 for a pair) is
+ * joined to an earlier one as if exactly dependent. Two such variables are
+ * solved by the bivariate formula with their own correlation. In larger
+ * problems (and non-central t pairs) each joined row adds a bound of what
+ * joining can change the probability by, sigma / (pi sd) per finite limit
+ * (sigma: the dropped standard deviation, sd: that of the part kept), to
+ * the error estimate; 0 for exactly dependent rows.
+ * Two-variable closed forms: error 2e-16 for one variable or an exactly
+ * dependent pair, 1e-15 for the bivariate normal; the bivariate t formula
+ * reports its accuracy, 1e-15 for moderate limits and nu up to 72, larger
+ * far in a tail (to about 1e-8), for large nu (nu eps / 16) and near |r| = 1,
+ * and a value it leaves below 0 is 0.
  *   n       dimension, 1..100
  *   nu      degrees of freedom; below 1 = normal
  *   lower   n lower limits
@@ -66,7 +95,7 @@ typedef int (*ormid_lattice_integrand)(int* dim, double* x, int* nfun, double* f
  *   maxevl  evaluation budget (the first pass of 496 always runs)
  *   epsabs  absolute tolerance
  *   epsrel  relative tolerance
- *   errest  out: error estimate (3.5 standard errors)
+ *   errest  out: error estimate (above)
  *   value   out: probability estimate
  *   status  out: status code (above) */
 int mvtdst_(int* n, int* nu, double* lower, double* upper, int* infi, double* corr, double* dl,
@@ -195,7 +224,14 @@ int mvspcl_(int* nd, int* nu, double* a, double* b, double* dl, double* cov, int
 double mvvlsb_(int* rows, double* x, double* r, double* dl, int* infi, double* a, double* b,
                double* cov, double* y, double* di, double* ei, int* ny);
 
-/* Upper quantile of the chi distribution: the r with P(chi_nu > r) = p.
+/* Upper quantile of the chi distribution: the r with P(chi_nu > r) = p,
+ * for every p in (0, 1), subnormal p included; p at or above 1 (or not a
+ * number) gives 0, p at or below 0 gives infinity for nu >= 2 (9 for
+ * nu <= 1, the normal quantile's end). Up to three Newton-type corrections
+ * from a Wilson-Hilferty start give the quantile to their 1e-6 step where
+ * they settle; where they do not (far in either tail, where the start or
+ * the step loses its digits), a bracketed Newton search on the logarithm
+ * of the smaller tail gives it to rounding.
  *   nu  degrees of freedom
  *   p   tail probability */
 double mvchnv_(int* nu, double* p);

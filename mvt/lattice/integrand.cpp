@@ -6,6 +6,7 @@
 
 #include "mvt/dist/bivariate.h"
 #include "mvt/dist/univariate.h"
+#include "mvt/lattice/error_bounds.h"
 
 namespace ormid::lattice {
 
@@ -45,6 +46,12 @@ void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov
       for (int i = 0; i < 2; ++i)
         if (infi[i] >= 2 && a[i] > b[i]) *value = 0.0;
       *errest = 1e-15;
+      // The t formula loses digits far in a tail: the error says so, and
+      // what it leaves below 0 is 0.
+      if (nu >= 1) {
+        if (*value < 0.0) *value = 0.0;
+        *errest = bivariate_t_error_bound(nu, a, b, infi, cov[1]);
+      }
     } else {
       // Row 2 constrains the first variable too: join the two intervals.
       if (infi[0] != 0) {
@@ -76,9 +83,13 @@ int setup_integrand(IntegrandState& s, int n, int nu, const double* corr, const 
                     const double* upper, const double* dl, const int* infi, int* nd, double* value,
                     double* errest) {
   int status = sort_problem(n, lower, upper, dl, corr, infi, s.y, true, nd, s.a, s.b, s.dl, s.cov,
-                            s.infi);
+                            s.infi, &s.reduction_cost);
   s.nu = nu;
   closed_forms(nd, nu, s.a, s.b, s.dl, s.cov, s.infi, &s.snu, value, errest, &status);
+  // Two variables joined as a dependent pair though their correlation is
+  // not quite 1 in size: the bivariate formula with the true correlation.
+  if (status == 0 && *nd == 0)
+    resolve_nearly_dependent_pair(s, n, nu, corr, lower, upper, dl, infi, value, errest);
   return status;
 }
 

@@ -21,6 +21,9 @@ struct IntegrandState {
   double y[kMaxVariables] = {};
   int nu = 0;          // below 1: normal
   double snu = 0.0;    // sqrt(nu) when the t integrand will be used
+  // Bound of what joining nearly dependent rows as dependent can change
+  // the probability by (0 when every dependent row is exactly dependent).
+  double reduction_cost = 0.0;
 };
 
 // Closed forms (mvspcl_): setup failure, no finite limit, one variable, two

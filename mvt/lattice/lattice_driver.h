@@ -107,10 +107,16 @@ void lattice_replicate(CombinedMrgState& rng, int dim, double* values, int size,
 // status: 0 tolerance met, 1 not met. An estimate or error estimate that
 // is not a number ends the integration with status 1: it can never meet a
 // tolerance (it would only propagate through the later passes).
+// integral_bound, when given, says the integral lies in [0, *integral_bound]
+// and that equal replicates prove nothing: a pass whose replicates all
+// agree (sampled variance 0) then gets the error bound that range allows
+// instead of 0, and sampling goes on while that does not meet the
+// tolerance. Without it an integrand whose replicates agree is taken as
+// constant, with error 0.
 template <int kMaxFun, class Integrand>
 void lattice_integrate(DriverState& s, CombinedMrgState& rng, int dim, int* evals, int maxevl,
                        int nfun, Integrand&& f, double epsabs, double epsrel, double* errest,
-                       double* value, int* status) {
+                       double* value, int* status, const double* integral_bound = nullptr) {
   double finval[kMaxFun];
   double varsqr[kMaxFun];
   double values[kMaxFun];
@@ -170,6 +176,8 @@ void lattice_integrate(DriverState& s, CombinedMrgState& rng, int dim, int* eval
       if (value[k] != value[k]) not_a_number = true;
     }
     *errest = 3.5 * sqrt(varsqr[kmx] / (1.0 + varprd));
+    if (*errest == 0.0 && integral_bound != nullptr)
+      *errest = fmax(fabs(value[kmx]), fabs(*integral_bound - value[kmx]));
     if (not_a_number || *errest != *errest) break;
     const double relative = epsrel * fabs(value[kmx]);
     if (*errest <= (epsabs > relative ? epsabs : relative)) {

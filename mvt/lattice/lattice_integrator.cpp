@@ -1,6 +1,9 @@
 #include "mvt/lattice/lattice_integrator.h"
 
+#include <math.h>
+
 #include "mvt/lattice/block_integrand.h"
+#include "mvt/lattice/error_bounds.h"
 
 namespace ormid::lattice {
 
@@ -31,11 +34,21 @@ __attribute__((flatten)) void lattice_probability_with(
   if (*status == 0 && nd > 0) {
     double e = 0.0;
     double v = 0.0;
+    IntegrandState& state = s.integrand;
+    ChiCache& chi = s.chi;
+    const int dim = nd;
+    // Replicates that all agree prove the answer only for an integrand that
+    // is constant; otherwise (say every point missed the region that holds
+    // a small probability) the error is bounded by the range the
+    // probability can have.
+    const double bound = probability_upper_bound(n, nu, lower, upper, infi, dl);
+    const bool constant = integrand_is_constant(state, nu > 0 ? nd : nd + 1);
     lattice_integrate<1>(s.driver, s.uniform, nd, evaluations, maxevl, 1,
-                         BlockIntegrand{s.integrand, s.chi, nd, kernel.conditioning}, epsabs,
-                         epsrel, &e, &v, status);
+                         BlockIntegrand{state, chi, dim, kernel.conditioning}, epsabs, epsrel, &e,
+                         &v, status, constant ? nullptr : &bound);
     *errest = e;
     *value = v;
+    add_unsampled_error(state, chi, dim, *evaluations, epsabs, epsrel, *value, errest, status);
   }
   // A closed form of a problem with limits that are not numbers is not a
   // number either; like the lattice rule, it does not count as converged.

@@ -60,10 +60,28 @@ void swap_variables(int p, int q, double* a, double* b, double* dl, int* infi, i
   for (int k = q + 1; k <= n; ++k) exchange(cov[packed(k, p)], cov[packed(k, q)]);
 }
 
+double dependent_row_cost(const double* cov, int i, double epsi, double residual, int code) {
+  double dropped = residual > 0.0 ? residual : 0.0;
+  double kept = 0.0;
+  for (int j = i - 1; j >= 1; --j) {
+    const double c = cov[packed(i, j)];
+    if (fabs(c) > epsi) {
+      for (int l = 1; l <= j; ++l) kept += cov[packed(i, l)] * cov[packed(i, l)];
+      break;
+    }
+    dropped += c * c;
+  }
+  if (dropped == 0.0) return 0.0;
+  const double limits = code == 2 ? 2.0 : 1.0;
+  const double cost = limits * sqrt(dropped) / (3.141592653589793 * sqrt(kept));
+  return cost < 1.0 ? cost : 1.0;
+}
+
 int sort_problem(int n, const double* lower, const double* upper, const double* dl,
                  const double* corr, const int* infi, double* y, bool reorder, int* nd_out, double* a,
-                 double* b, double* wdl, double* cov, int* winfi) {
+                 double* b, double* wdl, double* cov, int* winfi, double* reduction_cost) {
   int status = 0;
+  if (reduction_cost != nullptr) *reduction_cost = 0.0;
   int nd = n;
   for (int i = 1; i <= n; ++i) {
     a[i - 1] = 0.0;
@@ -128,6 +146,7 @@ int sort_problem(int n, const double* lower, const double* upper, const double* 
     }
     if (jmin > i) swap_variables(i, jmin, a, b, wdl, winfi, n, cov);
     if (cov[packed(i, i)] < -epsi) status = 3;
+    const double residual = cov[packed(i, i)];
     cov[packed(i, i)] = cvdiag;
 
     if (cvdiag > 0.0) {
@@ -154,6 +173,10 @@ int sort_problem(int n, const double* lower, const double* upper, const double* 
     } else {
       // Dependent row: it becomes a further constraint on the last earlier
       // variable it involves.
+      if (reduction_cost != nullptr) {
+        *reduction_cost += dependent_row_cost(cov, i, epsi, residual, winfi[i - 1]);
+        if (*reduction_cost > 1.0) *reduction_cost = 1.0;
+      }
       for (int l = i + 1; l <= nd; ++l) cov[packed(l, i)] = 0.0;
       for (int j = i - 1; j >= 1; --j) {
         const double c = cov[packed(i, j)];

@@ -39,9 +39,24 @@ void swap_variables(int p, int q, double* a, double* b, double* dl, int* infi, i
 // a negative coefficient keeps code 2 for them. Returns 0, or 3 when a
 // diagonal below the negative threshold was met (the factorization still
 // runs to the end, treating that row as dependent).
+// reduction_cost, when given, receives a bound of what treating rows as
+// dependent can change the probability by (0 when every dependent row is
+// exactly dependent): see dependent_row_cost.
 int sort_problem(int n, const double* lower, const double* upper, const double* dl,
                  const double* corr, const int* infi, double* y, bool reorder, int* nd, double* a,
-                 double* b, double* wdl, double* cov, int* winfi);
+                 double* b, double* wdl, double* cov, int* winfi,
+                 double* reduction_cost = nullptr);
+
+// A dependent row keeps X' = the part of its variable X on the earlier
+// variables it still names (coefficients cov(i, 1..j)) and drops
+// E = X - X', the terms it passes over and its residual diagonal: X' and
+// E are independent normals. The indicator of each finite limit c changes
+// only where X' and X' + E lie on either side of c, with probability at
+// most E|E| times the largest density of X': sigma / (pi sd(X')), for the
+// normal and, scale by scale, for the t case. The bound for row i (the
+// factor as it stands when row i is found dependent; residual = its
+// diagonal then) is that times the number of finite limits, at most 1.
+double dependent_row_cost(const double* cov, int i, double epsi, double residual, int code);
 
 }  // namespace ormid::lattice
 

@@ -1,11 +1,6 @@
-// Accuracy of mvtdst_ against independent mathematics. With correlations of
-// product form R(i, j) = l(i) l(j), X(i) = l(i) Z + s(i) E(i) with Z, E(i)
-// independent standard normals and s(i) = sqrt(1 - l(i)^2), so
-//   P = int phi(z) prod_i [Phi((hi(i) - l(i) z)/s(i)) - Phi((lo(i) - l(i) z)/s(i))] dz
-// for the normal case (limits shifted by -dl), and for the t case the same
-// with limits lo(i) u/sqrt(nu) - dl(i), hi(i) u/sqrt(nu) - dl(i), integrated
-// further against the chi density of u. Both integrals are computed here by
-// composite Gauss-Legendre rules with erfc from the C library.
+// Accuracy of mvtdst_ against independent mathematics: problems whose
+// correlations have product form, whose probabilities product_reference.h
+// gives by one- and two-dimensional integration.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,97 +10,17 @@
 #include <vector>
 
 #include "lattice_host.h"
+#include "product_reference.h"
 
 namespace {
 
 using ormid_test::LatticeHost;
 using ormid_test::LatticeResult;
+using Problem = ormid_test::ProductProblem;
 
 const LatticeHost& host() {
   static const LatticeHost h(ormid_test::kMvt2Path);
   return h;
-}
-
-// 20-point Gauss-Legendre nodes and weights on [-1, 1].
-struct Rule {
-  double x[20], w[20];
-  Rule() {
-    for (int i = 0; i < 20; ++i) {
-      double z = std::cos(M_PI * (i + 0.75) / 20.5), dp = 0;
-      for (int it = 0; it < 100; ++it) {
-        double p0 = 1, p1 = z;
-        for (int k = 2; k <= 20; ++k) {
-          const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-          p0 = p1;
-          p1 = p2;
-        }
-        dp = 20 * (z * p1 - p0) / (z * z - 1);
-        const double step = p1 / dp;
-        z -= step;
-        if (std::fabs(step) < 1e-16) break;
-      }
-      x[i] = z;
-      w[i] = 2 / ((1 - z * z) * dp * dp);
-    }
-  }
-};
-
-template <class F>
-double composite(F&& f, double a, double b, int panels) {
-  static const Rule rule;
-  const double h = (b - a) / panels;
-  double sum = 0;
-  for (int p = 0; p < panels; ++p) {
-    const double mid = a + (p + 0.5) * h;
-    double s = 0;
-    for (int i = 0; i < 20; ++i) s += rule.w[i] * f(mid + 0.5 * h * rule.x[i]);
-    sum += s * 0.5 * h;
-  }
-  return sum;
-}
-
-double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-
-struct Problem {
-  int n = 0, nu = 0;
-  std::vector<double> lower, upper, dl, l;
-  std::vector<int> infi;
-  std::vector<double> corr() const {
-    std::vector<double> c;
-    for (int i = 1; i < n; ++i)
-      for (int j = 0; j < i; ++j) c.push_back(l[i] * l[j]);
-    return c;
-  }
-};
-
-// The normal probability of the problem with the limits scaled by `scale`.
-double normal_reference(const Problem& p, double scale) {
-  auto f = [&](double z) {
-    double prod = std::exp(-z * z / 2) / std::sqrt(2 * M_PI);
-    for (int i = 0; i < p.n && prod > 0; ++i) {
-      if (p.infi[i] < 0) continue;
-      const double s = std::sqrt(1 - p.l[i] * p.l[i]);
-      const double hi = p.infi[i] == 1 ? 1.0 : Phi((scale * p.upper[i] - p.dl[i] - p.l[i] * z) / s);
-      const double lo = p.infi[i] == 0 ? 0.0 : Phi((scale * p.lower[i] - p.dl[i] - p.l[i] * z) / s);
-      prod *= hi > lo ? hi - lo : 0.0;
-    }
-    return prod;
-  };
-  return composite(f, -9.0, 9.0, 36);
-}
-
-double reference(const Problem& p) {
-  if (p.nu < 1) return normal_reference(p, 1.0);
-  const double nu = p.nu;
-  const double log_norm = (1 - nu / 2) * std::log(2.0) - std::lgamma(nu / 2);
-  auto chi = [&](double u) {
-    if (u <= 0) return 0.0;
-    return std::exp(log_norm + (nu - 1) * std::log(u) - u * u / 2) * normal_reference(p, u / std::sqrt(nu));
-  };
-  // The chi density is negligible beyond sqrt(nu) + 9; near 0 it behaves
-  // like u^(nu-1), so the first panels are refined for small nu.
-  const double top = std::sqrt(nu) + 9.0;
-  return composite(chi, 0.0, 0.5, 8) + composite(chi, 0.5, top, 24);
 }
 
 // A fixed linear congruential generator, so the problems are the same on
@@ -146,7 +61,7 @@ struct Outcome {
 };
 
 void check(const Problem& p, int maxevl, double epsabs, Outcome* out) {
-  const double expected = reference(p);
+  const double expected = ormid_test::product_reference(p);
   const LatticeResult r =
       host().solve(p.n, p.nu, p.lower, p.upper, p.infi, p.corr(), maxevl, epsabs, 0.0, p.dl);
   const double error = std::fabs(r.value - expected);

@@ -14,6 +14,7 @@
 #include "mvt/dist/univariate.h"
 #include "mvt/dist/univariate_lanes.h"
 #include "mvt/lattice/block_integrand.h"
+#include "mvt/lattice/error_bounds.h"
 #include "mvt/lattice/integrand.h"
 #include "mvt/lattice/lane_kernels.h"
 #include "mvt/lattice/lattice_integrator.h"
@@ -211,7 +212,8 @@ TEST(LaneKernels, BlocksAgreeWithTheScalarKernelToTheBit) {
 }
 
 // The integrator with the points evaluated one after the other, as the
-// driver does for any integrand without blocks.
+// driver does for any integrand without blocks; what follows the sampling
+// is the integrator's own.
 void integrate_point_by_point(ormid::lattice::LatticeLibraryState& s, const Problem& q, int maxevl,
                               double eps, double* errest, double* value, int* status, int* evals) {
   int nd = 0;
@@ -221,10 +223,14 @@ void integrate_point_by_point(ormid::lattice::LatticeLibraryState& s, const Prob
   ASSERT_TRUE(*status == 0 && nd > 0) << q.name;
   ormid::lattice::IntegrandState& state = s.integrand;
   ormid::lattice::ChiCache& chi = s.chi;
+  const double bound = ormid::lattice::probability_upper_bound(q.n, q.nu, q.lower.data(), q.upper.data(),
+                                                              q.infi.data(), q.dl.data());
+  const bool constant = ormid::lattice::integrand_is_constant(state, q.nu > 0 ? nd : nd + 1);
   ormid::lattice::lattice_integrate<1>(
       s.driver, s.uniform, nd, evals, maxevl, 1,
       [&](const double* x, double* fs) { fs[0] = ormid::lattice::evaluate_integrand(state, chi, nd, x); },
-      eps, 0.0, errest, value, status);
+      eps, 0.0, errest, value, status, constant ? nullptr : &bound);
+  ormid::lattice::add_unsampled_error(state, chi, nd, *evals, eps, 0.0, *value, errest, status);
 }
 
 TEST(LaneKernels, IntegrationsAgreeWithThePointByPointDriverToTheBit) {
