@@ -90,6 +90,14 @@ TEST(ExtremeInputs, FarTailRectanglesAreNotNegative) {
   EXPECT_LE(p, 1e-12);
 }
 
+// The t distribution function's closed form rounded to above 1 in the
+// upper tail for large nu.
+TEST(ExtremeInputs, TDistributionFunctionAtMostOne) {
+  EXPECT_EQ(student_cdf(100000, 40), 1.0);  // was 1 + 6.7e-16
+  for (int nu : {3, 4, 999, 1000, 99999, 100000})
+    for (double t : {8.0, 40.0, 1e3, 1e8}) EXPECT_LE(student_cdf(nu, t), 1.0) << nu << " " << t;
+}
+
 // Degrees of freedom above 100000 are refused with not-a-number at once;
 // the series would run about nu/2 steps (28 s per row near 2^31).
 TEST(ExtremeInputs, DegreesOfFreedomAboveTheBound) {
