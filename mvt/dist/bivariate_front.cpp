@@ -63,10 +63,6 @@ double probability_in_unit(double p) {
   return p;
 }
 
-// Sums the corner probabilities outside the rectangle: code 1 with lower
-// limit u for the part above u, code 0 with upper limit l for the part
-// below l. The corners are summed as the formulas give them and only the
-// sum is moved into [0, 1].
 namespace {
 
 // P(one variable outside its interval), for codes 0..2.
@@ -78,6 +74,10 @@ double outside(int nu, int code, double l, double u) {
 
 }  // namespace
 
+// Sums the corner probabilities outside the rectangle: code 1 with lower
+// limit u for the part above u, code 0 with upper limit l for the part
+// below l. The corners are summed as the formulas give them and only the
+// sum is moved into [0, 1].
 double bivariate_complement(int nu, const double l[2], const double u[2], const int codes[2],
                             double rho) {
   if (nu > kLargestBivariateDegreesOfFreedom) return NAN;
