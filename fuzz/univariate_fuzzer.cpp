@@ -15,8 +15,22 @@ using ormid_fuzz::require;
 
 namespace {
 
-// A probability, to rounding (mvstdt_ gives 1 + 2.2e-16 far in the tail).
+// A probability, to rounding.
 bool in_unit(double p) { return p >= -1e-12 && p <= 1 + 1e-12; }
+
+// A distribution function F at points a and b (nu < 1: the normal): in
+// [0, 1], not decreasing, and F(-a) = 1 - F(a) to the rounding of its
+// closed forms (about nu/2 terms).
+void check_distribution_function(double fa, double fb, double a, double b, int nu) {
+  require(fa >= 0 && fa <= 1, "distribution function outside [0, 1]", a, fa, nu);
+  const double slack = 4e-16 + (nu > 0 ? 2e-17 * nu : 0);
+  if (a < b) require(fb >= fa - slack, "distribution function decreased", a, b, fa, fb);
+  if (a > b) require(fa >= fb - slack, "distribution function decreased", a, b, fa, fb);
+  double minus = -a;
+  const double f_minus = nu == 0 ? mvphi_(&minus) : mvstdt_(&nu, &minus);
+  if (nu != 0 && nu < 1) return;  // the normal again, through mvstdt_
+  require(fabs(fa + f_minus - 1) <= slack, "distribution function not symmetric", a, fa, f_minus, nu);
+}
 
 }  // namespace
 
@@ -30,17 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (which) {
       case 0: {
         const double p = mvphi_(&a);
-        if (!is_nan(a)) require(in_unit(p), "mvphi_ outside [0, 1]", a, p);
+        if (!is_nan(a) && !is_nan(b)) check_distribution_function(p, mvphi_(&b), a, b, 0);
         break;
       }
       case 1: {
         const double z = mvphnv_(&a);
         if (!is_nan(a)) require(!is_nan(z) && fabs(z) <= 40, "mvphnv_ not a finite quantile", a, z);
+        // The quantile inverts the distribution function (accurate to about
+        // 1e-8 relative in the tails) from 1e-299 on; below, it is beyond
+        // -37 where the distribution function is 0.
+        if (a >= 1e-299 && a < 1) {
+          double quantile = z;
+          const double back = mvphi_(&quantile);
+          const double tail = fmin(a, 1 - a);
+          require(fabs(back - a) <= (2e-8 + 1e-15 * z * z) * tail + 4e-16,
+                  "mvphnv_ does not invert mvphi_", a, z, back);
+        }
         break;
       }
       case 2: {
         const double p = mvstdt_(&nu, &a);
-        if (!is_nan(a)) require(in_unit(p), "mvstdt_ outside [0, 1]", a, p);
+        if (!is_nan(a) && !is_nan(b)) check_distribution_function(p, mvstdt_(&nu, &b), a, b, nu);
         break;
       }
       case 3: {

@@ -70,9 +70,13 @@ int dllqrsvnmvt(double* nrow, double* n, double* nu, double* lower, double* uppe
                 double* corr, double* dl, double* maxevl, double* epsabs, double* epsrel,
                 double* errest, double* value, double* status);
 
-/* Bivariate rectangle probabilities, one per row:
+/* Bivariate rectangle probabilities, one per row, each as mvbvt_ gives it
+ * (<ormid/distributions.h>): in [0, 1], 0 for an empty interval. There is
+ * no status: degrees of freedom above 100000 give not-a-number in every
+ * row (at once), and the function still returns 0.
  *   nrow            number of rows
- *   nu              degrees of freedom shared by all rows; below 1 = normal
+ *   nu              degrees of freedom shared by all rows; below 1 = normal,
+ *                   1..100000 Student t, above 100000 refused (NaN)
  *   lower1, upper1  nrow limits of the first variable
  *   lower2, upper2  nrow limits of the second variable
  *   infi1, infi2    nrow infinity codes of each variable

@@ -21,6 +21,18 @@
 #ifndef ORMID_CLASSIC_H
 #define ORMID_CLASSIC_H
 
+/* Budgets of the crude Monte Carlo and Korobov methods (ranmvt_ and
+ * kromvt_, batch functions dllranmvt and dllkromvt): the first batch is
+ * always spent, whatever maxevl (0 included), and the budget only bounds
+ * the batches after it. That batch is 10 n^2 + 25 antithetic pairs of
+ * points for the crude method and 16 randomly shifted passes of the
+ * 173-point rule (5536 integrand values) for the Korobov method. An
+ * integrand value costs more as n and nu grow (its t functions run about
+ * nu/2 steps per variable), so at n = 20 and nu = 100000 one row takes
+ * over a minute (83 s measured) even with maxevl = 0: the work per row is
+ * bounded by n and nu, not by maxevl alone.
+ */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -37,6 +37,12 @@
 #ifndef ORMID_QUAD_H
 #define ORMID_QUAD_H
 
+/* Cost: the time for a rule of n nodes grows about as n^2 (every node
+ * takes work proportional to n): about 7 s at n = 16000 and 114 s at
+ * n = 64000 were measured. Nothing bounds n but the host's arrays, so a
+ * host that takes n from its users should bound it itself.
+ */
+
 #ifdef __cplusplus
 extern "C" {
 #endif

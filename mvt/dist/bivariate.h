@@ -19,11 +19,24 @@ double bvt_lower_orthant(int nu, double h, double k, double r);
 // mvbvu_).
 double bvn_upper_orthant(double h, double k, double r);
 
-// Bivariate normal rectangle probability (exported as mvbvn_).
+// Bivariate normal rectangle probability, in [0, 1]; 0 for an interval
+// with its lower limit above the upper one (exported as mvbvn_).
 double bvn_rectangle(const double lower[2], const double upper[2], const int codes[2], double r);
 
-// Bivariate t rectangle probability for nu >= 1, normal for nu < 1
-// (exported as mvbvt_).
+// The largest degrees of freedom of the bivariate t rectangle: the series
+// costs about nu/2 steps per orthant, and above 100000 (where the
+// multivariate methods refuse too) no tolerance tells the t from the normal
+// case, which nu < 1 gives directly.
+constexpr int kLargestBivariateDegreesOfFreedom = 100000;
+
+// p moved into [0, 1]: sums and differences of orthant probabilities round
+// to slightly below 0 far in a tail (down to about -1e-9 for t limits near
+// 1e8) or slightly above 1. Not-a-number passes through.
+double probability_in_unit(double p);
+
+// Bivariate t rectangle probability for 1 <= nu <= 100000, normal for
+// nu < 1, not-a-number above 100000; in [0, 1], and 0 for an interval
+// with its lower limit above the upper one (exported as mvbvt_).
 double bivariate_rectangle(int nu, const double lower[2], const double upper[2], const int codes[2],
                            double r);
 

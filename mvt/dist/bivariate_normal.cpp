@@ -144,7 +144,10 @@ double bvn_upper_orthant(double h, double k, double r) {
   return orthant(bounded_limit(h), bounded_limit(k), r);
 }
 
-double bvn_rectangle(const double lower[2], const double upper[2], const int codes[2], double r) {
+namespace {
+
+double normal_rectangle(const double lower[2], const double upper[2], const int codes[2],
+                        double r) {
   int reduced[2];
   double p;
   if (reduce_bivariate_codes(0, lower, upper, codes, reduced, &p)) return p;
@@ -162,6 +165,12 @@ double bvn_rectangle(const double lower[2], const double upper[2], const int cod
   if (c1 == 0 && c2 == 1) return bvn_upper_orthant(-u1, l2, -r);
   if (c1 == 1 && c2 == 1) return bvn_upper_orthant(l1, l2, r);
   return bvn_upper_orthant(-u1, -u2, r);  // (0, 0)
+}
+
+}  // namespace
+
+double bvn_rectangle(const double lower[2], const double upper[2], const int codes[2], double r) {
+  return probability_in_unit(normal_rectangle(lower, upper, codes, r));
 }
 
 }  // namespace ormid

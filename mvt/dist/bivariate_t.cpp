@@ -26,6 +26,40 @@ double squared_ratio(double d, double rest) {
   return dd / denominator;
 }
 
+// h / sqrt((nu + h*h) * 16), the leading factor of the even series. Where
+// the product overflows (|h| from about 3.4e153) it is formed as
+// h / (4 sqrt(nu + h*h)), and where h*h overflows it is +-1/4 to double
+// precision; the plain quotient would be 0 there.
+double even_leading_factor(int nu, double h) {
+  const double rest = nu + h * h;
+  const double product = rest * 16;
+  if (!isinf(product) || isinf(h)) return h / sqrt(product);
+  if (!isinf(rest)) return h / (sqrt(rest) * 4);
+  return h > 0 ? 0.25 : -0.25;
+}
+
+// The closed-form term of the odd series, an angle as a fraction of a full
+// turn in [0, 1). A negative angle wraps to 1 + angle; one above -1e-15 is
+// taken as rounding of a value near 0 and kept, unless h > 0, k > 0 and
+// h*k > nu: then both terms of the first argument of atan2 are positive
+// products with no cancellation, the angle is certainly negative and the
+// value near 1 (P close to 1 for limits beyond about 1e14). Where a product
+// overflows (h*k*max(|h|, |k|) or (h*k)^2 beyond the largest double) atan2
+// of infinities would give a wrong finite angle; the result is then
+// not-a-number, which the caller recomputes with bounded limits.
+double odd_leading_term(int nu, double snu, double h, double k, double r, double ors) {
+  const double qhrk = sqrt((h * h + k * k) - 2 * r * h * k + nu * ors);
+  const double hkrn = h * k + r * nu;
+  const double hkn = h * k - nu;
+  const double hpk = h + k;
+  const double y = -snu * (hkn * qhrk + hpk * hkrn);
+  const double x = hkn * hkrn - nu * hpk * qhrk;
+  if (isinf(y) || isinf(x)) return NAN;
+  double bvt = atan2(y, x) / kTwoPi;
+  if (bvt < -1e-15 || (bvt < 0 && h > 0 && k > 0 && h * k > nu)) bvt = 1 + bvt;
+  return bvt;
+}
+
 // Exact finite series for integer nu. The two ratios xnhk and xnkh lie in
 // [0, 1]; where |r| = 1 and h = r*k their formula is 0/0 and both are taken
 // as 0, which gives the univariate t probability of h for r = 1 and 0 for
@@ -46,8 +80,8 @@ double lower_orthant(int nu, double h, double k, double r) {
   double bvt;
   if (nu % 2 == 0) {
     bvt = atan2(sqrt(ors), -r) / kTwoPi;
-    double gmph = h / sqrt((nu + h * h) * 16);
-    double gmpk = k / sqrt((nu + k * k) * 16);
+    double gmph = even_leading_factor(nu, h);
+    double gmpk = even_leading_factor(nu, k);
     double btnckh = atan2(sqrt(xnkh), sqrt(1 - xnkh)) * 2 / kPi;
     double btpdkh = sqrt(xnkh * (1 - xnkh)) * 2 / kPi;
     double btnchk = atan2(sqrt(xnhk), sqrt(1 - xnhk)) * 2 / kPi;
@@ -64,12 +98,7 @@ double lower_orthant(int nu, double h, double k, double r) {
       gmpk = gmpk * (j2 - 1) / (j2 * (k * k / nu + 1));
     }
   } else {
-    const double qhrk = sqrt((h * h + k * k) - 2 * r * h * k + nu * ors);
-    const double hkrn = h * k + r * nu;
-    const double hkn = h * k - nu;
-    const double hpk = h + k;
-    bvt = atan2(-snu * (hkn * qhrk + hpk * hkrn), hkn * hkrn - nu * hpk * qhrk) / kTwoPi;
-    if (bvt < -1e-15) bvt = 1 + bvt;
+    bvt = odd_leading_term(nu, snu, h, k, r, ors);
     double gmph = h / (kTwoPi * snu * (h * h / nu + 1));
     double gmpk = k / (kTwoPi * snu * (k * k / nu + 1));
     double btnckh = sqrt(xnkh);

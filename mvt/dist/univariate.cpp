@@ -83,8 +83,11 @@ double student_cdf(int nu, double t) {
     const double snthe = t / sqrt(nu + tt);
     result = (snthe * polyn + 1) / 2;
   }
-  // Rounding far in the lower tail can make the sum slightly negative.
+  // Rounding far in the lower tail can make the sum slightly negative, and
+  // in the upper tail for large nu slightly above 1 (1 + 6.7e-16 at
+  // nu = 100000, t = 40).
   if (result < 0) result = 0;
+  if (result > 1) result = 1;
   return result;
 }
 
