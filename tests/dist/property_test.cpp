@@ -77,10 +77,18 @@ TEST_P(BivariateProperties, OrthantsOverExtremeLimits) {
         // An infinite or huge limit leaves the other variable's probability;
         // correlation +-1 gives the univariate probability of the tighter
         // limit.
-        if (h == kInf || h == 1e300) EXPECT_NEAR(p, fk, tol) << at(nu, h, k, r);
-        if (h == -kInf || h == -1e300) EXPECT_NEAR(p, 0.0, tol) << at(nu, h, k, r);
-        if (r == 1) EXPECT_NEAR(p, std::fmin(fh, fk), tol) << at(nu, h, k, r);
-        if (r == -1) EXPECT_NEAR(p, std::fmax(0.0, fh + fk - 1), tol) << at(nu, h, k, r);
+        if (h == kInf || h == 1e300) {
+          EXPECT_NEAR(p, fk, tol) << at(nu, h, k, r);
+        }
+        if (h == -kInf || h == -1e300) {
+          EXPECT_NEAR(p, 0.0, tol) << at(nu, h, k, r);
+        }
+        if (r == 1) {
+          EXPECT_NEAR(p, std::fmin(fh, fk), tol) << at(nu, h, k, r);
+        }
+        if (r == -1) {
+          EXPECT_NEAR(p, std::fmax(0.0, fh + fk - 1), tol) << at(nu, h, k, r);
+        }
       }
     }
   }
