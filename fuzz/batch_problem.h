@@ -138,6 +138,7 @@ inline void check_rows(BatchProblem& p, int highest_status, bool averaging) {
     check_result(static_cast<int>(s), p.value[i], p.errest[i]);
     if (averaging) check_probability(static_cast<int>(s), p.value[i], "estimate outside [0, 1]");
     if (s == 2) require(p.value[i] == 0 && p.errest[i] == 1, "status 2 without value 0, error 1");
+    if (s == 3) require(p.value[i] == 0 && p.errest[i] == 1, "status 3 without value 0, error 1");
   }
   g_failure_report = nullptr;
 }
@@ -154,7 +155,7 @@ inline void run_classic_batch(ClassicBatchFunction f, BatchProblem& p, bool aver
                    &p.maxevl, &p.epsabs, &p.epsrel, p.errest.get(), p.value.get(),
                    p.status.get());
   require(rc == 0, "classic batch function returned nonzero", rc);
-  check_rows(p, 2, averaging);
+  check_rows(p, 3, averaging);
 }
 
 }  // namespace ormid_fuzz

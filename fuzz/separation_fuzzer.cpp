@@ -23,7 +23,7 @@ void setup_and_evaluate(Input& in) {
   double d = -7.0, e = -7.0;
   const double rc = fncmvt_0_(&selector, &n, nullptr, &nu, corr.get(), lower.get(), upper.get(),
                               infi.get(), &infis, &d, &e);
-  require(rc == 0 || rc == 2, "fncmvt_0_ setup result", rc);
+  require(rc == 0 || rc == 2 || rc == 3, "fncmvt_0_ setup result", rc);
   if (rc == 0 && n >= 1) require(infis >= 0 && infis <= n, "infis out of range", infis, n);
   // Integrand values at a few points, for dimensions around the state's.
   const int evaluations = in.small(0, 4);

@@ -116,6 +116,11 @@ double lower_orthant(int nu, double h, double k, double r) {
       gmph = j2 * gmph / ((j2 + 1) * (h * h / nu + 1));
       gmpk = j2 * gmpk / ((j2 + 1) * (k * k / nu + 1));
     }
+    // r = -1 makes T2 = -T1, so the probability is 0 when h + k < 0. The
+    // series' terms of size 1 cancel there to the rounding of 0 (below
+    // 1e-14), but at some limits (h = -1, k = 0.999, one in about 10^5 of
+    // random pairs) the cancellation fails and the sum comes out near 1.
+    if (r == -1 && h + k < 0 && fabs(bvt) > 1e-12) bvt = 0;
   }
   return bvt;
 }

@@ -41,6 +41,10 @@ TEST(ExtremeInputs, OrthantsWithLargeLimits) {
       {2, 4e153, 4e153, 0, 1, "0.25"},
       {4, -4e153, 1, 0, 0, "0.25"},
       {2, 4e153, 1, 0, student_cdf(2, 1), "0.539"},
+      // r = -1, odd nu: T2 = -T1, so h + k < 0 leaves nothing.
+      {1, -1, 0.999, -1, 0, "0.99999999999999678"},
+      {3, -1, 0.999, -1, 0, "0.9999999999999971"},
+      {5, -3, 1, -1, 0, "about 1"},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(bvt_lower_orthant(c.nu, c.h, c.k, c.r), c.expect, 1e-15)
