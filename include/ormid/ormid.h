@@ -270,8 +270,9 @@ typedef struct ormid_result {
   double value;          /* probability estimate */
   double error;          /* error estimate */
   int status;            /* ORMID_STATUS_MET or ORMID_STATUS_BUDGET */
-  int64_t evaluations;   /* integrand evaluations spent (lattice); -1 when the
-                            method does not count them */
+  int64_t evaluations;   /* integrand evaluations spent (lattice), directions
+                            (spherical); -1 when the method does not count
+                            them (crude, korobov, subregion) */
   uint64_t seed;         /* the context's seed */
 } ormid_result;
 

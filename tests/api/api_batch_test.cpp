@@ -127,7 +127,9 @@ TEST(Batch, StreamsDifferBetweenRowsAndSeeds) {
   const Output a = run(3, p, rows, 2);
   const Output b = run(4, p, rows, 2);
   for (int64_t r = 0; r < rows.rows; ++r) {
-    if (r > 0) EXPECT_NE(a.value[r], a.value[0]);
+    if (r > 0) {
+      EXPECT_NE(a.value[r], a.value[0]);
+    }
     EXPECT_NE(a.value[r], b.value[r]);
     EXPECT_NEAR(a.value[r], a.value[0], a.error[r] + a.error[0]);
   }
@@ -218,7 +220,9 @@ TEST(Batch, CancelKeepsRowsDoneAndMarksTheRestNotComputed) {
     run_chunk(d, p, rows, 0, done, plain, whole);
     ormid_context_free(d);
     for (int64_t r = 0; r < done; ++r)
-      if (out.status[r] != ORMID_STATUS_NOT_COMPUTED) EXPECT_EQ(out.value[r], whole.value[r]);
+      if (out.status[r] != ORMID_STATUS_NOT_COMPUTED) {
+        EXPECT_EQ(out.value[r], whole.value[r]);
+      }
   }
 }
 
