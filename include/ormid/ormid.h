@@ -262,7 +262,8 @@ typedef struct ormid_options {
                                         cores (ignored outside batches) */
   ormid_progress_callback progress;  /* batch progress, or NULL */
   void* progress_user;               /* passed to progress */
-  double progress_interval;          /* seconds between progress calls (> 0; default 0.01) */
+  double progress_interval;          /* seconds between progress calls (> 0; default
+                                        0.01; values below 0.001 are read as 0.001) */
 } ormid_options;
 
 typedef struct ormid_result {
