@@ -30,6 +30,9 @@ TEST(ApiExports, EveryNameHasThePrefixAndNoneCollides) {
 }
 
 TEST(ApiExports, NeedsOnlyTheCRuntimeMathematicsAndThreads) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an instrumented build links the sanitizer runtime";
+#endif
   const ormid_test::ElfDynamicInfo api = ormid_test::read_elf_dynamic_info(ORMID_LIB_API);
   ASSERT_TRUE(api.ok);
   const std::set<std::string> allowed = {"libc.so.6", "libm.so.6", "libpthread.so.0"};
