@@ -29,13 +29,11 @@ constexpr SeparationKernel kKernels[] = {
     {"baseline", 8, separation_block_baseline},
 #if defined(__x86_64__)
     {"avx2", 16, separation_block_avx2},
-    {"avx512", 16, separation_block_avx512},
 #endif
 };
 
 int runnable_kernel_count() {
 #if defined(__x86_64__)
-  if (__builtin_cpu_supports("avx512f")) return 4;
   if (__builtin_cpu_supports("avx2")) return 3;
 #endif
   return 2;

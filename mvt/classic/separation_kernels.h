@@ -45,11 +45,11 @@ void separation_block_baseline(SeparationIntegrand& s, TDensityCache& cache,
                                const SeparationRows& rows, int dim, int count, const double* xt,
                                double* values);
 #if defined(__x86_64__)
+// There is no AVX-512 kernel: measured against the AVX2 one with the same
+// sixteen lanes it was slower (most of a lane's time goes to its libm
+// calls, which wider vectors do not shorten).
 void separation_block_avx2(SeparationIntegrand& s, TDensityCache& cache, const SeparationRows& rows,
                            int dim, int count, const double* xt, double* values);
-void separation_block_avx512(SeparationIntegrand& s, TDensityCache& cache,
-                             const SeparationRows& rows, int dim, int count, const double* xt,
-                             double* values);
 #endif
 
 // The kernels this processor runs, the scalar one first; *count entries.

@@ -41,7 +41,7 @@ std::vector<SeparationKernel> kernels() {
   return std::vector<SeparationKernel>(k, k + count);
 }
 
-TEST(SeparationKernels, ScalarAndBaselineAlwaysRunAndThePreferredIsTheWidest) {
+TEST(SeparationKernels, ScalarAndBaselineAlwaysRunAndThePreferredIsTheLast) {
   const std::vector<SeparationKernel> k = kernels();
   ASSERT_GE(k.size(), 2u);
   EXPECT_STREQ(k[0].name, "scalar");
@@ -50,8 +50,7 @@ TEST(SeparationKernels, ScalarAndBaselineAlwaysRunAndThePreferredIsTheWidest) {
   const SeparationKernel* table = available_separation_kernels(&count);
   EXPECT_EQ(&preferred_separation_kernel(), &table[count - 1]);
 #if defined(__x86_64__)
-  EXPECT_EQ(k.size() >= 3, __builtin_cpu_supports("avx2") != 0);
-  EXPECT_EQ(k.size() >= 4, __builtin_cpu_supports("avx512f") != 0);
+  EXPECT_EQ(k.size() == 3, __builtin_cpu_supports("avx2") != 0);
 #endif
 }
 
