@@ -11,8 +11,8 @@
 //   BM_SubregionRuleInLanes: a measurement for the subregion integrator,
 //     which evaluates the same integrand at the points of its basic rule:
 //     one rule application point by point against the same points
-//     collected family by family (through the same permutation walk) and
-//     evaluated by the kernel in blocks.
+//     collected (through the same permutation walk) and evaluated by the
+//     kernel in blocks, family by family or across the whole application.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -221,6 +221,28 @@ double rule_in_lanes(RuleSetup& r, FamilyInLanes& lanes) {
   return sum;
 }
 
+// The same with the blocks running on across the families: the points of
+// the whole application collected first, each family's values then summed
+// in their order.
+double application_in_lanes(RuleSetup& r, FamilyInLanes& lanes) {
+  const ormid::subregion::Integrand f{FamilyInLanes::collect, &lanes};
+  int ends[8];
+  lanes.values.clear();
+  for (int g = 0; g < r.lenrul; ++g) {
+    ormid::subregion::symmetric_sum(r.dim, r.centre.data(), r.halfwidths.data(), r.point.data(),
+                                    r.generators.data() + g * r.dim, f);
+    ends[g] = static_cast<int>(lanes.values.size()) + lanes.filled;
+  }
+  lanes.flush();
+  double sum = 0;
+  for (int g = 0, k = 0; g < r.lenrul; ++g) {
+    double family = 0;
+    for (; k < ends[g]; ++k) family = family + lanes.values[k];
+    sum += family;
+  }
+  return sum;
+}
+
 void BM_SubregionRuleInLanes(benchmark::State& st) {
   const SeparationKernel* kernel = kernel_argument(st, static_cast<int>(st.range(2)));
   if (kernel == nullptr) return;
@@ -236,17 +258,21 @@ void BM_SubregionRuleInLanes(benchmark::State& st) {
   lanes.f = &tested;
   lanes.dim = dim;
   lanes.values.reserve(ormid::subregion::rule_point_count(dim));
-  double scalar_time = 0, lanes_time = 0;
+  double scalar_time = 0, families_time = 0, application_time = 0;
   for (auto _ : st) {
     const auto t0 = clock_type::now();
     benchmark::DoNotOptimize(rule_point_by_point(rule, before));
     const auto t1 = clock_type::now();
     benchmark::DoNotOptimize(rule_in_lanes(rule, lanes));
     const auto t2 = clock_type::now();
+    benchmark::DoNotOptimize(application_in_lanes(rule, lanes));
+    const auto t3 = clock_type::now();
     scalar_time += seconds(t0, t1);
-    lanes_time += seconds(t1, t2);
+    families_time += seconds(t1, t2);
+    application_time += seconds(t2, t3);
   }
-  st.counters["speedup"] = scalar_time / lanes_time;
+  st.counters["speedup_by_family"] = scalar_time / families_time;
+  st.counters["speedup_by_application"] = scalar_time / application_time;
   st.counters["points"] = ormid::subregion::rule_point_count(dim);
 }
 
