@@ -28,13 +28,12 @@ struct CrudeCombination {
 
 // rcrude_: one batch of batch_size div 2 antithetic pairs of f(dim, x) over
 // the unit cube (dim <= kMaxCrudeDimension), folded into *value and *errest
-// (three standard errors of the combined estimate); an integrand that
-// evaluates blocks of points (point_block.h) gets the same points in
-// blocks. flag <= 0 starts a fresh
-// combination, a positive flag continues the previous one. A positive
-// `range` says the integrand's values lie in [0, range]: a batch whose pair
-// averages are all equal then counts with the variance of equal_samples.h
-// instead of 0.
+// (three standard errors of the combined estimate). flag <= 0 starts a
+// fresh combination, a positive flag continues the previous one. An
+// integrand that evaluates blocks of points (point_block.h) gets the same
+// points in blocks. A positive `range` says the integrand's values lie in
+// [0, range]: a batch whose pair averages are all equal then counts with
+// the variance of equal_samples.h instead of 0.
 template <class Integrand>
 void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int batch_size,
                  Integrand&& f, double* errest, double* value, int flag, double range = 0) {
