@@ -21,11 +21,17 @@ int next_crude_batch(int mpt, double errest, double eps, long long remaining) {
 void crude_monte_carlo(ClassicLibraryState& s, int n, int nu, const double* lower,
                        const double* upper, const int* infi, const double* corr, int maxevl,
                        double epsabs, double epsrel, double* errest, double* value, int* status) {
+  crude_monte_carlo_with(preferred_separation_kernel(), s, n, nu, lower, upper, infi, corr, maxevl,
+                         epsabs, epsrel, errest, value, status);
+}
+
+void crude_monte_carlo_with(const SeparationKernel& kernel, ClassicLibraryState& s, int n, int nu,
+                            const double* lower, const double* upper, const int* infi,
+                            const double* corr, int maxevl, double epsabs, double epsrel,
+                            double* errest, double* value, int* status) {
   const int dim = start_separation_method(s, n, nu, lower, upper, infi, corr, errest, value, status);
   if (dim == 0) return;
-  auto integrand = [&s](int dim, const double* x) {
-    return evaluate_integrand(s.integrand, s.density, dim, x);
-  };
+  const SeparationBlockIntegrand integrand(s.integrand, s.density, dim, kernel);
   CrudeCombination comb;
   // The integrand is the first variable's interval probability times
   // conditional probabilities.

@@ -9,11 +9,17 @@ void korobov_method(ClassicLibraryState& s, KorobovProgress& progress, int n, in
                     const double* lower, const double* upper, const int* infi, const double* corr,
                     int maxevl, double epsabs, double epsrel, double* errest, double* value,
                     int* status) {
+  korobov_method_with(preferred_separation_kernel(), s, progress, n, nu, lower, upper, infi, corr,
+                      maxevl, epsabs, epsrel, errest, value, status);
+}
+
+void korobov_method_with(const SeparationKernel& kernel, ClassicLibraryState& s,
+                         KorobovProgress& progress, int n, int nu, const double* lower,
+                         const double* upper, const int* infi, const double* corr, int maxevl,
+                         double epsabs, double epsrel, double* errest, double* value, int* status) {
   const int dim = start_separation_method(s, n, nu, lower, upper, infi, corr, errest, value, status);
   if (dim == 0) return;
-  auto integrand = [&s](int dim, const double* x) {
-    return evaluate_integrand(s.integrand, s.density, dim, x);
-  };
+  const SeparationBlockIntegrand integrand(s.integrand, s.density, dim, kernel);
   // The integrand is the first variable's interval probability times
   // conditional probabilities.
   const double range = s.integrand.e1 - s.integrand.d1;

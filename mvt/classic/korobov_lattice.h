@@ -7,9 +7,13 @@
 
 #include <math.h>
 
+#include <type_traits>
+
 #include "mvt/classic/equal_samples.h"
 #include "mvt/classic/korobov_rules.h"
 #include "mvt/classic/library_state.h"
+#include "mvt/classic/point_block.h"
+#include "mvt/classic/separation_kernels.h"
 #include "mvt/rng/combined_mrg.h"
 
 namespace ormid::classic {
@@ -24,17 +28,38 @@ struct KorobovProgress {
 };
 
 // krosum_: one randomly shifted application of the rule of size p with
-// generator vector vk; alpha and x are scratch of dim doubles.
+// generator vector vk; alpha and x are scratch of dim doubles. An
+// integrand that evaluates blocks of points (point_block.h) gets the same
+// points in blocks.
 template <class Integrand>
 double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, Integrand&& f,
                    double* alpha, double* x) {
   double sumfun = 0;
   for (int j = 0; j < dim; ++j) alpha[j] = next_uniform(uniform);
-  for (int k = 1; k <= p; ++k) {
-    for (int j = 0; j < dim; ++j) x[j] = fabs(2 * fmod(alpha[j] + vk[j] * k, 1.0) - 1);
-    sumfun = f(dim, x) / 2 + sumfun;
-    for (int j = 0; j < dim; ++j) x[j] = 1 - x[j];
-    sumfun = f(dim, x) / 2 + sumfun;
+  if constexpr (EvaluatesPointBlocks<std::decay_t<Integrand>>::value) {
+    // The points of steps k, a block at a time, summed in their order.
+    double xt[kMaxKorobovDimension * kClassicBlockPoints];
+    double fs[kClassicBlockPoints];
+    for (int k0 = 1; k0 <= p; k0 += kClassicBlockPairs) {
+      const int pairs = p - k0 + 1 < kClassicBlockPairs ? p - k0 + 1 : kClassicBlockPairs;
+      for (int q = 0; q < pairs; ++q) {
+        const int k = k0 + q;
+        for (int j = 0; j < dim; ++j) {
+          const double xj = fabs(2 * fmod(alpha[j] + vk[j] * k, 1.0) - 1);
+          xt[j * kClassicBlockPoints + 2 * q] = xj;
+          xt[j * kClassicBlockPoints + 2 * q + 1] = 1 - xj;
+        }
+      }
+      f.block(2 * pairs, xt, fs);
+      for (int q = 0; q < 2 * pairs; ++q) sumfun = fs[q] / 2 + sumfun;
+    }
+  } else {
+    for (int k = 1; k <= p; ++k) {
+      for (int j = 0; j < dim; ++j) x[j] = fabs(2 * fmod(alpha[j] + vk[j] * k, 1.0) - 1);
+      sumfun = f(dim, x) / 2 + sumfun;
+      for (int j = 0; j < dim; ++j) x[j] = 1 - x[j];
+      sumfun = f(dim, x) / 2 + sumfun;
+    }
   }
   return sumfun / p;
 }
@@ -128,6 +153,13 @@ void korobov_method(ClassicLibraryState& s, KorobovProgress& progress, int n, in
                     const double* lower, const double* upper, const int* infi, const double* corr,
                     int maxevl, double epsabs, double epsrel, double* errest, double* value,
                     int* status);
+
+// korobov_method with the integrand evaluated by `kernel` (the method above
+// uses preferred_separation_kernel()); every kernel gives the same results.
+void korobov_method_with(const SeparationKernel& kernel, ClassicLibraryState& s,
+                         KorobovProgress& progress, int n, int nu, const double* lower,
+                         const double* upper, const int* infi, const double* corr, int maxevl,
+                         double epsabs, double epsrel, double* errest, double* value, int* status);
 
 }  // namespace ormid::classic
 
