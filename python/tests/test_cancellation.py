@@ -49,3 +49,27 @@ def test_progress_bar_for_a_batch_longer_than_a_second(capsys):
     assert "row" in capsys.readouterr().err
     ormid.mvn_cdf(np.zeros((10, 3)), corr=0.5, progress=True)
     assert capsys.readouterr().err == ""
+
+
+def test_a_real_sigint_stops_a_batch_in_another_process():
+    import os
+    import signal
+    import subprocess
+    import sys
+
+    code = ("import sys, numpy as np, ormid\n"
+            "l = np.random.default_rng(1).uniform(-2, -0.5, size=(100000, 20))\n"
+            "print('started', flush=True)\n"
+            "ormid.mvn_cdf(l + 2.5, l, corr=0.3, abseps=0.0, maxpts=200000, threads=2)\n")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(ormid.__file__)))
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, env=env)
+    assert child.stdout.readline().strip() == "started"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    try:
+        _, errors = child.communicate(timeout=60)   # the whole batch: hours
+    finally:
+        child.kill()
+    assert child.returncode != 0
+    assert errors.rstrip().endswith("KeyboardInterrupt")
