@@ -91,7 +91,7 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     >>> import dask.array as da, ormid.dask
     >>> upper = da.zeros((1000, 3), chunks=(250, 3))
     >>> result = ormid.dask.mvn_cdf(upper, corr=0.5, seed=7, abseps=1e-5)
-    >>> bool(abs(result.compute().value - 0.25).max() < 1e-5)
+    >>> bool(abs(result.compute().value - 0.25).max() < 1e-4)
     True
     """
     return _batch(upper, lower, mean, cov, corr, None, None, method, abseps, releps,

@@ -13,7 +13,7 @@ if os.path.realpath(ormid.library_path) != expected:
 if not os.path.realpath(ormid.__file__).startswith(os.path.dirname(os.path.dirname(expected))):
     sys.exit("FAILED: imported the package from %s" % ormid.__file__)
 # Trivariate orthant with correlations 1/2: 1/4.
-value = float(ormid.mvn_cdf([0, 0, 0], corr=0.5, seed=1))
+value = float(ormid.mvn_cdf([0, 0, 0], corr=0.5, abseps=1e-6, seed=1))
 if abs(value - 0.25) > 1e-6:
     sys.exit("FAILED: orthant probability %r" % value)
 print("installed package at %s uses %s (%s)"
