@@ -4,6 +4,7 @@ Only declarations live here: the structs, the function signatures, the
 codes, and a pool of contexts. Structs are filled by the library's own
 *_init functions, so their defaults are the library's.
 """
+import collections
 import contextlib
 import ctypes
 import threading
@@ -147,26 +148,36 @@ def batch():
 
 
 class _ContextPool:
-    """Contexts kept between calls: a batch allocates its worker states in
-    its context once and keeps them, so reusing contexts saves that work.
-    A context is lent to one call at a time and reseeded for it."""
+    """Contexts kept between calls, by seed: a batch allocates its worker
+    states in its context once and keeps them, and reseeding costs the
+    skip-ahead of the generators, so a context comes back for the same seed
+    when it can. A context is lent to one call at a time."""
 
     _KEEP = 16  # contexts kept for reuse; any more are freed
 
     def __init__(self):
-        self._free = []
+        self._free = collections.OrderedDict()   # context -> seed, oldest first
         self._lock = threading.Lock()
+
+    def _take(self, seed):
+        with self._lock:
+            for context, its_seed in self._free.items():
+                if its_seed == seed:
+                    del self._free[context]
+                    return context, True
+            if self._free:
+                return self._free.popitem(last=False)[0], False
+        return None, False
 
     @contextlib.contextmanager
     def borrowed(self, seed):
-        with self._lock:
-            context = self._free.pop() if self._free else None
+        context, seeded = self._take(seed)
         if context is None:
             code = c_int(0)
             context = context_create(seed, ctypes.byref(code))
             if not context:
                 raise MemoryError("ormid: cannot create a context: %s" % strerror(code.value))
-        elif context_reseed(context, seed) != OK:
+        elif not seeded and context_reseed(context, seed) != OK:
             context_free(context)
             raise MemoryError("ormid: cannot reseed a context")
         try:
@@ -174,7 +185,7 @@ class _ContextPool:
         finally:
             with self._lock:
                 if len(self._free) < self._KEEP:
-                    self._free.append(context)
+                    self._free[context] = seed
                     context = None
             if context is not None:
                 context_free(context)

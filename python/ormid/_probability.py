@@ -8,6 +8,7 @@ row's result does not depend on the threads, on the other rows, or on how
 a large batch is split into calls.
 """
 import ctypes
+import functools
 
 import numpy as np
 
@@ -104,7 +105,9 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
     rows = int(np.prod(shape[:-1], dtype=np.int64))
 
     def as_rows(array):
-        return np.ascontiguousarray(np.broadcast_to(array, shape)).reshape(rows, n)
+        if array.shape != shape:
+            array = np.broadcast_to(array, shape)
+        return np.ascontiguousarray(array).reshape(rows, n)
 
     mean_vector = mean_rows = None
     if "mean" in arrays:
@@ -118,6 +121,12 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
 
 
 def _matrix(cov, corr, n):
+    if corr is not None and cov is None and np.ndim(corr) == 0:
+        # One correlation for every pair: packed directly (the library
+        # checks its range and the positive semidefiniteness).
+        rho = _arguments.real_array(corr, "corr")
+        _arguments.finite(rho, "corr")
+        return "corr", np.full(n * (n - 1) // 2, float(rho))
     name, matrix = _arguments.dispersion(cov, corr, n)
     if name == "cov":
         zero = np.flatnonzero(np.diag(matrix) == 0)
@@ -125,17 +134,24 @@ def _matrix(cov, corr, n):
             raise ValueError("cov: variance of variable %d is 0 (a variable without "
                              "spread has no density)" % zero[0])
         return name, matrix
-    if not np.all(np.abs(matrix - matrix.T) <= 1e-10):
-        i, j = np.argwhere(np.abs(matrix - matrix.T) > 1e-10)[0]
+    asymmetry = np.abs(matrix - matrix.T) > 1e-10
+    if asymmetry.any():
+        i, j = np.argwhere(asymmetry)[0]
         raise ValueError("corr is not symmetric: corr[%d, %d] = %r but corr[%d, %d] = %r"
                          % (i, j, matrix[i, j], j, i, matrix[j, i]))
     off = np.flatnonzero(np.abs(np.diag(matrix) - 1) > 1e-10)
     if off.size:
         raise ValueError("corr must have a unit diagonal, but corr[%d, %d] = %r"
                          % (off[0], off[0], matrix[off[0], off[0]]))
-    rows, columns = np.tril_indices(n, -1)
-    packed = (matrix[rows, columns] + matrix[columns, rows]) / 2
-    return name, np.ascontiguousarray(packed)
+    rows, columns = _lower_triangle(n)
+    return name, (matrix[rows, columns] + matrix[columns, rows]) / 2
+
+
+@functools.lru_cache(maxsize=128)
+def _lower_triangle(n):
+    """Row and column indices of the strictly lower triangle, row by row:
+    the library's packing of correlations."""
+    return np.tril_indices(n, -1)
 
 
 def degrees_of_freedom(df, method):

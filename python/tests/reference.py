@@ -44,13 +44,21 @@ def scale_density(s, nu):
 
 
 def equicorrelated_t(lower, upper, rho, nu):
-    """P(lower_i <= T_i <= upper_i for all i), T equicorrelated Student t."""
+    """P(lower_i <= T_i <= upper_i for all i), T equicorrelated Student t.
+    Given S = s the rectangle is a normal one with limits times s, whose
+    integral over Z (analytic in Z) is taken by a 96-point Gauss-Hermite
+    rule, so the outer integral over S stays fast."""
     lower, upper = np.asarray(lower, float), np.asarray(upper, float)
+    z, w = special.roots_hermitenorm(96)
+    w = w / math.sqrt(2 * math.pi)
+    a, c = math.sqrt(rho), math.sqrt(1 - rho)
 
     def given_s(s):
         if s == 0:
             return 0.0
-        return scale_density(s, nu) * equicorrelated_normal(lower * s, upper * s, rho)
+        inner = np.prod(special.ndtr((upper[:, None] * s - a * z) / c)
+                        - special.ndtr((lower[:, None] * s - a * z) / c), axis=0)
+        return scale_density(s, nu) * float(np.dot(w, inner))
 
     return integrate.quad(given_s, 0, np.inf, epsabs=1e-12, epsrel=1e-10, limit=200)[0]
 

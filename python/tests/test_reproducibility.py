@@ -121,3 +121,32 @@ def test_seed_zero_gives_the_host_librarys_first_call(method, library_name, df):
     else:
         ours = ormid.mvt_cdf(**limits, df=df, **options)
     assert [float(ours.value).hex(), float(ours.error).hex(), int(ours.status)] == host
+
+
+THREAD_COUNT = r"""
+import os, numpy as np, ormid
+from ormid import _cancellable
+seen = []
+report = _cancellable.Progress.report
+def counting(self, done, total):
+    seen.append(len(os.listdir("/proc/self/task")))
+    return report(self, done, total)
+_cancellable.Progress.report = counting
+lower = np.random.default_rng(1).uniform(-2, -0.5, size=(64, 12))
+def run(threads):
+    seen.clear()
+    before = len(os.listdir("/proc/self/task"))
+    ormid.mvn_cdf(lower + 2, lower, corr=0.3, abseps=0, maxpts=20000, seed=1, threads=threads)
+    return max(seen) - before
+print(run(8), run(1), run(3))
+"""
+
+
+def test_the_thread_count_asked_for_is_the_one_used():
+    """Threads beyond the caller's and the package's helper, at their most,
+    while batches run: 8, then 1 and 3 (a context that once ran 8 must not
+    run a later batch on 8)."""
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(ormid.__file__)))
+    done = subprocess.run([sys.executable, "-c", THREAD_COUNT], env=env, check=True,
+                          capture_output=True, text=True)
+    assert [int(x) for x in done.stdout.split()] == [1 + 8, 1 + 1, 1 + 3]
