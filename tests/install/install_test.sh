@@ -14,7 +14,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 "$cmake" --install "$build" --prefix "$stage" > "$work/install.log"
 
 for file in bin/ormid include/ormid/batch.h include/ormid/lattice.h include/ormid/classic.h \
-    include/ormid/spherical.h include/ormid/quad.h include/ormid/sobol.h \
+    include/ormid/spherical.h include/ormid/quad.h include/ormid/sobol.h include/ormid/ormid.h \
     "$libdir"/cmake/ormid/ormid-config.cmake "$libdir"/cmake/ormid/ormid-config-version.cmake \
     "$libdir"/cmake/ormid/ormidTargets.cmake; do
   [ -f "$stage/$file" ] || fail "$file was not installed"
@@ -23,6 +23,8 @@ for name in mvt mvt1 mvt2 quad sobol; do
   [ -f "$stage/$libdir/libormid-$name.so" ] || fail "libormid-$name.so was not installed"
   [ -f "$stage/$libdir/pkgconfig/ormid-$name.pc" ] || fail "ormid-$name.pc was not installed"
 done
+[ -f "$stage/$libdir/libormid.so" ] || fail "libormid.so was not installed"
+[ -f "$stage/$libdir/pkgconfig/ormid.pc" ] || fail "ormid.pc was not installed"
 
 # The installed program uses the installed libraries, found next to it.
 demo=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" demo)
@@ -32,7 +34,8 @@ value=$(env -u ORMID_LIB_DIR "$stage/bin/ormid" bvn --lower -inf,-inf --upper 0,
 
 expected="bvn 0.333333333333
 jacobi 0.211324865405 0.788675134595 0.500000000000 0.500000000000
-sobol 0.5 0.5"
+sobol 0.5 0.5
+ormid @PROJECT_VERSION@ 0.5"
 
 # find_package(ormid)
 "$cmake" -S "$source/tests/install/consumer" -B "$work/consumer-cmake" \
@@ -52,7 +55,7 @@ fi
 export PKG_CONFIG_PATH="$stage/$libdir/pkgconfig"
 version=$(pkg-config --modversion ormid-mvt)
 [ "$version" = "@PROJECT_VERSION@" ] || fail "pkg-config version $version"
-flags=$(pkg-config --cflags --libs ormid-mvt ormid-quad ormid-sobol)
+flags=$(pkg-config --cflags --libs ormid-mvt ormid-quad ormid-sobol ormid)
 # shellcheck disable=SC2086
 "$cc" "$source/tests/install/consumer/consumer.c" $flags -o "$work/consumer-pkg-config" \
   || fail "building the pkg-config consumer with $flags"

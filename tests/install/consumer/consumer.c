@@ -1,5 +1,6 @@
 /* Links the installed libraries and calls them through their headers. */
 #include <ormid/batch.h>
+#include <ormid/ormid.h>
 #include <ormid/quad.h>
 #include <ormid/sobol.h>
 #include <stdio.h>
@@ -20,5 +21,10 @@ int main(void) {
   dllsobol(&start, point);
   dllsobol(&dim, point);
   printf("sobol %g %g\n", point[0], point[1]);
+
+  /* libormid: P(X <= 0) for a standard normal X. */
+  double zero = 0, half = 0;
+  ormid_univariate_cdf(1, &zero, NULL, NULL, 0, &half);
+  printf("ormid %s %g\n", ormid_version(), half);
   return 0;
 }
