@@ -194,16 +194,17 @@ def check_shared(shared):
 
 
 def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress=False,
-               mean_vector=None):
+               mean_vector=None, checked=False):
     """The batch of rows upper[i], lower[i] (None: -inf), mean[i] (None:
     mean_vector, or 0) as global rows first_row + i; returns a dict of
-    value, error, status and evaluations arrays."""
+    value, error, status and evaluations arrays. checked: the rows were
+    checked for NaN limits and means already (by prepare)."""
     rows = upper.shape[0]
-    for name, limits in (("upper", upper), ("lower", lower)):
+    for name, limits in () if checked else (("upper", upper), ("lower", lower)):
         if limits is not None and np.isnan(limits).any():
             row = int(np.argwhere(np.isnan(limits))[0][0])
             raise ValueError("%s must not be NaN (NaN in row %d)" % (name, first_row + row))
-    if mean is not None and not np.isfinite(mean).all():
+    if mean is not None and not checked and not np.isfinite(mean).all():
         row = int(np.argwhere(~np.isfinite(mean))[0][0])
         raise ValueError("mean must be finite (row %d)" % (first_row + row))
     upper, lower, mean = (None if a is None else np.ascontiguousarray(a, dtype=np.float64)
@@ -278,7 +279,7 @@ def cdf(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)
     out = solve_rows(prepared.shared, prepared.upper, prepared.lower, prepared.mean_rows,
                      seed=seed, threads=threads, first_row=first_row, progress=progress,
-                     mean_vector=prepared.mean_vector)
+                     mean_vector=prepared.mean_vector, checked=True)
     shape = prepared.shape
     return Result(out["value"].reshape(shape), out["error"].reshape(shape),
                   out["status"].reshape(shape), out["evaluations"].reshape(shape), seed)

@@ -6,14 +6,26 @@ class _Estimates:
     """Common behaviour of results holding arrays of one shape."""
 
     _describe = None  # status code -> message, set by the native layer
+    _estimate = None  # the name of the field float() gives
 
-    def _scalar(self, field):
-        values = getattr(self, field)
+    def __float__(self):
+        values = getattr(self, self._estimate)
         if values.size != 1:
             raise TypeError(
                 "only a result for a single problem converts to a number; this one "
-                "holds %d (use .%s)" % (values.size, field))
+                "holds %d (use .%s)" % (values.size, self._estimate))
         return float(values.reshape(()))
+
+    def __repr__(self):
+        name = type(self).__name__
+        if self.status.size == 1:
+            return "%s(%s=%r, error=%.3g, status=%d, seed=%d)" % (
+                name, self._estimate, float(self), float(self.error.reshape(())),
+                int(self.status.reshape(())), self.seed)
+        codes, counts = np.unique(self.status, return_counts=True)
+        return "%s(shape=%s, statuses={%s}, seed=%d)" % (
+            name, self.shape, ", ".join("%d: %d" % pair for pair in zip(codes, counts)),
+            self.seed)
 
     @property
     def shape(self):
@@ -52,6 +64,8 @@ class Result(_Estimates):
         seed gives the same numbers to the bit.
     """
 
+    _estimate = "value"
+
     def __init__(self, value, error, status, evaluations, seed):
         self.value = value
         self.error = error
@@ -59,16 +73,6 @@ class Result(_Estimates):
         self.evaluations = evaluations
         self.seed = seed
 
-    def __float__(self):
-        return self._scalar("value")
-
-    def __repr__(self):
-        if self.value.size == 1:
-            return "Result(value=%r, error=%.3g, status=%d, seed=%d)" % (
-                float(self.value.reshape(())), float(self.error.reshape(())),
-                int(self.status.reshape(())), self.seed)
-        return "Result(shape=%s, statuses=%s, seed=%d)" % (
-            self.shape, _status_counts(self.status), self.seed)
 
 
 class QuantileResult(_Estimates):
@@ -86,24 +90,11 @@ class QuantileResult(_Estimates):
         The seed of the common random numbers used for every trial q.
     """
 
+    _estimate = "quantile"
+
     def __init__(self, quantile, error, status, seed):
         self.quantile = quantile
         self.error = error
         self.status = status
         self.seed = seed
 
-    def __float__(self):
-        return self._scalar("quantile")
-
-    def __repr__(self):
-        if self.quantile.size == 1:
-            return "QuantileResult(quantile=%r, error=%.3g, status=%d, seed=%d)" % (
-                float(self.quantile.reshape(())), float(self.error.reshape(())),
-                int(self.status.reshape(())), self.seed)
-        return "QuantileResult(shape=%s, statuses=%s, seed=%d)" % (
-            self.shape, _status_counts(self.status), self.seed)
-
-
-def _status_counts(status):
-    codes, counts = np.unique(status, return_counts=True)
-    return "{%s}" % ", ".join("%d: %d" % pair for pair in zip(codes, counts))
