@@ -153,7 +153,10 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
   const int64_t rows = batch.rows;
   int threads = call.threads == 0 ? machine_cores() : call.threads;
   if (threads > rows) threads = static_cast<int>(rows);
-  threads = reserve_workers(context, threads);
+  // The context may hold more worker states than this batch uses, or fewer
+  // when memory ran out (fewer threads then; the results are the same).
+  const int available = reserve_workers(context, threads);
+  if (available < threads) threads = available;
   if (threads == 0) return ORMID_ERR_NO_MEMORY;
 
   BatchJob job;

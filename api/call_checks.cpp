@@ -18,7 +18,8 @@ int read_options(const ormid_options* options, CallOptions& out) {
   out.threads = options->threads;
   out.progress = options->progress;
   out.progress_user = options->progress_user;
-  out.progress_interval = options->progress_interval;
+  // The callback is for people watching: a millisecond is the finest step.
+  out.progress_interval = options->progress_interval < 1e-3 ? 1e-3 : options->progress_interval;
   return ORMID_OK;
 }
 

@@ -9,13 +9,15 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
   RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
   if (row.empty) return answer;
   int status = 0;
-  int evaluations = -1;
+  int lattice_evaluations = 0;
+  int64_t evaluations = -1;
   const int n = form.n;
   switch (form.method) {
     case ORMID_LATTICE:
       lattice::lattice_probability(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
                                    form.corr, form.nc, t.maxevl, t.abseps, t.releps,
-                                   &answer.error, &answer.value, &status, &evaluations);
+                                   &answer.error, &answer.value, &status, &lattice_evaluations);
+      evaluations = lattice_evaluations;
       break;
     case ORMID_CRUDE:
       classic::crude_monte_carlo(s.classic, n, form.nu, row.lower, row.upper, row.infi, form.corr,
@@ -33,9 +35,11 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
                                        &answer.error, &answer.value, &status);
       break;
     default:
+      s.spherical.ivls = 0;  // a problem answered without directions leaves it alone
       spherical::spherical_probability(s.spherical, s.classic.uniform, n, form.nu, row.lower,
                                        row.upper, row.infi, form.corr, t.maxevl, t.abseps,
                                        t.releps, &answer.error, &answer.value, &status);
+      evaluations = s.spherical.ivls;  // directions
       break;
   }
   answer.evaluations = evaluations;

@@ -6,6 +6,7 @@
 // batch worker).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sched.h>
 
 #include <cstdio>
@@ -46,8 +47,19 @@ int64_t rows_for(int n, int df) {
   return df == 0 ? 30 : 15;
 }
 
-// Results of each (n, df, threads) for the identity check.
+// Results of each (n, df, threads) for the identity check, and the
+// process's CPU seconds per batch (all threads): if threads waited on each
+// other or did extra work this would grow with the thread count; on a
+// machine shared with other work the wall-clock speed-up can fall short of
+// the thread count while this stays flat.
 std::map<std::tuple<int, int, int>, std::vector<double>> g_values;
+std::map<std::tuple<int, int, int>, double> g_cpu;
+
+double process_cpu_seconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1e-6 * (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 std::vector<double> run_batch(ormid_context* c, const BatchInput& in, int df, int threads) {
   ormid_problem p;
@@ -80,7 +92,9 @@ void BM_Batch(benchmark::State& state) {
   const BatchInput in(n, rows_for(n, df));
   ormid_context* c = ormid_context_create(1, nullptr);
   std::vector<double> values;
+  const double cpu_start = process_cpu_seconds();
   for (auto _ : state) values = run_batch(c, in, df, threads);
+  g_cpu[{n, df, threads}] = (process_cpu_seconds() - cpu_start) / state.iterations();
   ormid_context_free(c);
   g_values[{n, df, threads}] = values;
   state.SetItemsProcessed(state.iterations() * in.rows);
@@ -131,7 +145,7 @@ class ScalingReporter : public benchmark::ConsoleReporter {
                 all, load_.c_str());
     std::printf("%4s %4s", "n", "df");
     for (const int t : {2, 4, 8, all}) std::printf(" %7d", t);
-    std::printf("   identical results\n");
+    std::printf("   cpu(%d)/cpu(1)   identical results\n", all);
     for (const int n : {5, 10, 20})
       for (const int df : {0, 5}) {
         const std::string base = "BM_Batch/" + std::to_string(n) + "/" + std::to_string(df) + "/";
@@ -145,7 +159,9 @@ class ScalingReporter : public benchmark::ConsoleReporter {
           const auto b = g_values.find({n, df, 1});
           same = same && a != g_values.end() && b != g_values.end() && a->second == b->second;
         }
-        std::printf("   %s\n", same ? "yes" : "NO");
+        const double cpu_one = g_cpu[{n, df, 1}];
+        std::printf("   %13.2f   %s\n", cpu_one > 0 ? g_cpu[{n, df, all}] / cpu_one : 0.0,
+                    same ? "yes" : "NO");
       }
   }
   std::string load_;

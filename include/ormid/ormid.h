@@ -262,7 +262,8 @@ typedef struct ormid_options {
                                         cores (ignored outside batches) */
   ormid_progress_callback progress;  /* batch progress, or NULL */
   void* progress_user;               /* passed to progress */
-  double progress_interval;          /* seconds between progress calls (> 0; default 0.01) */
+  double progress_interval;          /* seconds between progress calls (> 0; default
+                                        0.01; values below 0.001 are read as 0.001) */
 } ormid_options;
 
 typedef struct ormid_result {
@@ -270,8 +271,9 @@ typedef struct ormid_result {
   double value;          /* probability estimate */
   double error;          /* error estimate */
   int status;            /* ORMID_STATUS_MET or ORMID_STATUS_BUDGET */
-  int64_t evaluations;   /* integrand evaluations spent (lattice); -1 when the
-                            method does not count them */
+  int64_t evaluations;   /* integrand evaluations spent (lattice), directions
+                            (spherical); -1 when the method does not count
+                            them (crude, korobov, subregion) */
   uint64_t seed;         /* the context's seed */
 } ormid_result;
 

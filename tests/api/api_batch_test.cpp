@@ -127,7 +127,9 @@ TEST(Batch, StreamsDifferBetweenRowsAndSeeds) {
   const Output a = run(3, p, rows, 2);
   const Output b = run(4, p, rows, 2);
   for (int64_t r = 0; r < rows.rows; ++r) {
-    if (r > 0) EXPECT_NE(a.value[r], a.value[0]);
+    if (r > 0) {
+      EXPECT_NE(a.value[r], a.value[0]);
+    }
     EXPECT_NE(a.value[r], b.value[r]);
     EXPECT_NEAR(a.value[r], a.value[0], a.error[r] + a.error[0]);
   }
@@ -154,18 +156,24 @@ int on_progress(void* user, int64_t done, int64_t total) {
   return call == p.cancel_at_call ? 1 : 0;
 }
 
+// Options that report to `progress` every millisecond.
+ormid_options reporting(int threads, Progress& progress) {
+  ormid_options o;
+  ormid_options_init(&o);
+  o.threads = threads;
+  o.progress = on_progress;
+  o.progress_user = &progress;
+  o.progress_interval = 0.001;
+  return o;
+}
+
 TEST(Batch, ProgressReportsRowsDoneAndEndsWithTheTotal) {
   const Rows rows(8, 60);
   const ormid_problem p = shared_problem(rows, ORMID_LATTICE, 3);
   ormid_context* c = ormid_context_create(5, nullptr);
-  ormid_options o;
-  ormid_options_init(&o);
-  o.threads = 3;
-  o.maxpts = 20000;
-  o.progress = on_progress;
   Progress progress;
-  o.progress_user = &progress;
-  o.progress_interval = 0.001;
+  ormid_options o = reporting(3, progress);
+  o.maxpts = 20000;
   Output out(rows.rows);
   run_chunk(c, p, rows, 0, rows.rows, o, out);
   EXPECT_EQ(out.code, ORMID_OK);
@@ -181,15 +189,10 @@ TEST(Batch, CancelKeepsRowsDoneAndMarksTheRestNotComputed) {
   const Rows rows(12, 4000);
   const ormid_problem p = shared_problem(rows, ORMID_LATTICE, 0);
   ormid_context* c = ormid_context_create(8, nullptr);
-  ormid_options o;
-  ormid_options_init(&o);
-  o.threads = 2;
-  o.abseps = 1e-5;
-  o.progress = on_progress;
   Progress progress;
   progress.cancel_at_call = 0;
-  o.progress_user = &progress;
-  o.progress_interval = 0.001;
+  ormid_options o = reporting(2, progress);
+  o.abseps = 1e-5;
   Output out(rows.rows);
   run_chunk(c, p, rows, 0, rows.rows, o, out);
   ormid_context_free(c);
@@ -218,7 +221,9 @@ TEST(Batch, CancelKeepsRowsDoneAndMarksTheRestNotComputed) {
     run_chunk(d, p, rows, 0, done, plain, whole);
     ormid_context_free(d);
     for (int64_t r = 0; r < done; ++r)
-      if (out.status[r] != ORMID_STATUS_NOT_COMPUTED) EXPECT_EQ(out.value[r], whole.value[r]);
+      if (out.status[r] != ORMID_STATUS_NOT_COMPUTED) {
+        EXPECT_EQ(out.value[r], whole.value[r]);
+      }
   }
 }
 

@@ -202,7 +202,9 @@ TEST(Sobol, SequenceOfTheSobolLibrary) {
       double count = dim;
       dllsobol(&count, expected);
       ASSERT_EQ(ormid_sobol_next(s, got), ORMID_OK);
-      if (k == 1) EXPECT_EQ(got[0], 0.5);
+      if (k == 1) {
+        EXPECT_EQ(got[0], 0.5);
+      }
       EXPECT_EQ(std::memcmp(got, expected, sizeof got), 0) << "dim " << dim << " point " << k;
       EXPECT_EQ(ormid_sobol_index(s), static_cast<uint64_t>(k));
     }

@@ -191,6 +191,37 @@ TEST(Context, CallsContinueTheStatesAndReseedingRepeatsThem) {
   ormid_context_free(nullptr);
 }
 
+TEST(Context, EvaluationsAreReportedWhereTheMethodCountsThem) {
+  const Fixture3 f;
+  ormid_options o;
+  ormid_options_init(&o);
+  o.maxpts = 5000;
+  ormid_context* c = ormid_context_create(0, nullptr);
+  for (const int method : {ORMID_LATTICE, ORMID_SPHERICAL, ORMID_CRUDE}) {
+    ormid_problem p = problem_of(3, method, 4);
+    p.correlation = f.r.data();
+    p.lower = f.lower.data();
+    p.upper = f.upper.data();
+    ormid_result r;
+    ormid_result_init(&r);
+    ASSERT_EQ(ormid_probability(c, &p, &o, &r), ORMID_OK);
+    if (method == ORMID_CRUDE) {
+      EXPECT_EQ(r.evaluations, -1);
+    } else {
+      EXPECT_GT(r.evaluations, 0) << method;
+      EXPECT_LE(r.evaluations, 2 * o.maxpts) << method;
+    }
+    // A problem answered in closed form spends nothing.
+    const double whole_lower[3] = {-HUGE_VAL, -HUGE_VAL, -1.0};
+    const double whole_upper[3] = {HUGE_VAL, HUGE_VAL, 1.0};
+    p.lower = whole_lower;
+    p.upper = whole_upper;
+    ASSERT_EQ(ormid_probability(c, &p, &o, &r), ORMID_OK);
+    EXPECT_LE(r.evaluations, 0) << method;
+  }
+  ormid_context_free(c);
+}
+
 TEST(Context, MethodCapacities) {
   EXPECT_EQ(ormid_method_max_dimension(ORMID_LATTICE), 100);
   EXPECT_EQ(ormid_method_max_dimension(ORMID_CRUDE), 20);
