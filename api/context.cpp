@@ -9,7 +9,7 @@
 namespace ormid::api {
 
 int reserve_workers(ormid_context& c, int count) {
-  if (count <= c.worker_count) return count;  // never more threads than asked for
+  if (count <= c.worker_count) return c.worker_count;
   void* grown = realloc(c.workers, sizeof(MethodStates*) * static_cast<size_t>(count));
   if (!grown) return c.worker_count;
   c.workers = static_cast<MethodStates**>(grown);
