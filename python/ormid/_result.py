@@ -58,7 +58,8 @@ class Result(_Estimates):
         0 tolerance met, 1 budget spent first, 4 not computed (the batch was
         cancelled); ``message`` gives the meaning of each.
     evaluations : ndarray of int
-        Integrand evaluations spent per problem.
+        Integrand evaluations spent per problem (directions for the spherical
+        method; -1 where the method does not count them).
     seed : int
         The seed that produced these estimates; the same call with this
         seed gives the same numbers to the bit.
