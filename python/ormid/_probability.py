@@ -111,7 +111,7 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
 
     mean_vector = mean_rows = None
     if "mean" in arrays:
-        if arrays["mean"].ndim == 1:
+        if arrays["mean"].shape == (n,):
             mean_vector = np.ascontiguousarray(arrays["mean"])
         else:
             mean_rows = as_rows(arrays["mean"])

@@ -135,6 +135,13 @@ def test_broadcast_rectangles_equal_single_calls_of_their_global_rows():
         assert single.value == result.value[i, j]
 
 
+def test_a_mean_of_one_element_is_every_variable_s_mean():
+    upper = np.array([[0.5, 1.0, 1.5], [1.0, 0.0, 2.0]])
+    one = ormid.mvn_cdf(upper, mean=[0.25], corr=0.3, seed=2)
+    spelled = ormid.mvn_cdf(upper, mean=[0.25, 0.25, 0.25], corr=0.3, seed=2)
+    assert one.value.tobytes() == spelled.value.tobytes()
+
+
 def test_empty_rectangle_is_zero_and_trivial_rectangle_one():
     result = ormid.mvn_cdf([[1.0, 0.0], [np.inf, np.inf]], [[2.0, -1.0], [-np.inf, -np.inf]],
                            corr=0.3, seed=1)
