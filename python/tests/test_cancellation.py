@@ -1,0 +1,75 @@
+"""Ctrl-C during a batch stops it through the library's cancellation, and
+the progress bar of long batches."""
+import _thread
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import ormid
+
+
+def slow_batch(rows):
+    """Rows that each cost the whole budget: 20 variables, no tolerance."""
+    rng = np.random.default_rng(1)
+    lower = rng.uniform(-2, -0.5, size=(rows, 20))
+    return dict(upper=lower + 2.5, lower=lower, corr=0.3, abseps=0.0, maxpts=200000,
+                threads=2, seed=5)
+
+
+def row_seconds():
+    """Seconds per row of slow_batch on two threads, measured now."""
+    start = time.perf_counter()
+    ormid.mvn_cdf(**slow_batch(8))
+    return (time.perf_counter() - start) / 8
+
+
+def test_ctrl_c_cancels_a_long_batch_promptly_and_raises_keyboard_interrupt():
+    per_row = row_seconds()
+    rows = int(20 / per_row) + 8          # about 20 s of work
+    timer = threading.Timer(0.5, _thread.interrupt_main)
+    start = time.perf_counter()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        ormid.mvn_cdf(**slow_batch(rows))
+    elapsed = time.perf_counter() - start
+    timer.cancel()
+    # Stopped within a few rows of the interrupt, far from the full batch.
+    assert elapsed < 0.5 + 4 * per_row + 1.0
+    # The library is left in order: the next call gives the same bits.
+    first = ormid.mvn_cdf(**slow_batch(4))
+    again = ormid.mvn_cdf(**slow_batch(4))
+    assert first.value.tobytes() == again.value.tobytes()
+
+
+def test_progress_bar_for_a_batch_longer_than_a_second(capsys):
+    per_row = row_seconds()
+    ormid.mvn_cdf(**slow_batch(int(1.6 / per_row) + 4), progress=True)
+    assert "row" in capsys.readouterr().err
+    ormid.mvn_cdf(np.zeros((10, 3)), corr=0.5, progress=True)
+    assert capsys.readouterr().err == ""
+
+
+def test_a_real_sigint_stops_a_batch_in_another_process():
+    import os
+    import signal
+    import subprocess
+    import sys
+
+    code = ("import sys, numpy as np, ormid\n"
+            "l = np.random.default_rng(1).uniform(-2, -0.5, size=(100000, 20))\n"
+            "print('started', flush=True)\n"
+            "ormid.mvn_cdf(l + 2.5, l, corr=0.3, abseps=0.0, maxpts=200000, threads=2)\n")
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(ormid.__file__)))
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, env=env)
+    assert child.stdout.readline().strip() == "started"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    try:
+        _, errors = child.communicate(timeout=60)   # the whole batch: hours
+    finally:
+        child.kill()
+    assert child.returncode != 0
+    assert errors.rstrip().endswith("KeyboardInterrupt")
