@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include "mvt/subregion/adaptive_integrator.h"
+#include "mvt/subregion/basic_rule.h"
+
 namespace ormid::subregion {
 
 double checked_pass_estimate(double combined, const LastPass& last) {
@@ -10,6 +13,33 @@ double checked_pass_estimate(double combined, const LastPass& last) {
   if (last.integrator_error > 2 * combined) checked = last.integrator_error;
   if (last.spent_nothing && last.earlier_estimate > checked) checked = last.earlier_estimate;
   return checked;
+}
+
+double halved_cube_change(int dim, int axis, const Integrand& f, int worklen, double* work,
+                          double value) {
+  const WorkLayout layout = work_layout(dim, worklen);
+  double* lower = work + layout.lower;
+  double* upper = work + layout.upper;
+  double* halfwidth = work + layout.halfwidth;
+  double* centre = work + layout.scratch;
+  double* point = centre + dim;
+  double halves = 0;
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < dim; ++i) {
+      lower[i] = 0;
+      upper[i] = 1;
+      halfwidth[i] = 0.5;
+    }
+    lower[axis] = 0.5 * half;
+    upper[axis] = 0.5 * (half + 1);
+    halfwidth[axis] = 0.25;
+    double error = 0;
+    double part = 0;
+    apply_rule(dim, lower, upper, halfwidth, f, work + layout.weights, layout.lenrul,
+               work + layout.points, centre, point, &error, &part);
+    halves = halves + part;
+  }
+  return fabs(halves - value);
 }
 
 double narrow_ridge_allowance(const classic::SeparationIntegrand& s) {

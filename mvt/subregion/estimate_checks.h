@@ -8,6 +8,7 @@
 #define ORMID_MVT_SUBREGION_ESTIMATE_CHECKS_H
 
 #include "mvt/classic/separation_integrand.h"
+#include "mvt/subregion/integrand.h"
 
 namespace ormid::subregion {
 
@@ -26,6 +27,16 @@ struct LastPass {
 // that spent nothing changed nothing, so its change of 0 is no evidence
 // either: the estimate before it stands.
 double checked_pass_estimate(double combined, const LastPass& last);
+
+// A fresh start that meets the tolerance on the whole cube has applied the
+// rule once, and its null rules alone vouch for it. The rule applied to the
+// two halves of the cube along `axis` (0-based; the one its axis choice
+// picked) gives a second value, far closer to the integral wherever the
+// rule converges; the change from `value` checks the estimate. Uses the
+// rule and the scratch that the run left in `work` (worklen doubles, laid
+// out for dim) and costs two rule applications.
+double halved_cube_change(int dim, int axis, const Integrand& f, int worklen, double* work,
+                          double value);
 
 // Rows whose conditional standard deviation is below this make the
 // integrand a ridge narrower than the rule resolves: the rule can miss it

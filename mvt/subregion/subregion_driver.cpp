@@ -93,7 +93,16 @@ void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& cl
     return;
   }
 
-  if (*errest <= tolerance(epsabs, epsrel, *value)) return;
+  if (*errest <= tolerance(epsabs, epsrel, *value)) {
+    // One region: the rule applied once, unchecked but by its null rules.
+    const bool one_region = work[kWorkLength - 1] == 1;
+    if (one_region && maxevl - totcls >= 2 * rulcls) {
+      const double change = halved_cube_change(dim, subdivision.divaxn - 1, f, kWorkLength,
+                                               work, *value);
+      if (change > *errest) *errest = change;
+    }
+    return;
+  }
   for (;;) {
     const double oldval = *value;
     last->continued = true;

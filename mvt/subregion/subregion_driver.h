@@ -49,7 +49,10 @@ int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t 
 // nothing and the next pass could not be given a larger limit, since every
 // further pass would then repeat it exactly.
 // The reported error is the passes' combined estimate, raised where it is
-// not to be trusted (estimate_checks.h): to the integrator's own error sum
+// not to be trusted (estimate_checks.h): when the fresh start met the
+// tolerance with one rule application on the whole cube, to the change the
+// rule makes on the two halves of the cube (two more rule applications,
+// within the budget); to the integrator's own error sum
 // when the combined estimate is below half of it; to the estimate before
 // the last pass when that pass spent nothing (its change of 0 measures
 // nothing); and, for every row whose conditional standard deviation c is

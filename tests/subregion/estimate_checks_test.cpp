@@ -1,7 +1,8 @@
 // The checks on the subregion method's error estimate: the narrow-ridge
 // allowance against the factor it reads, the pass checks on their own, and
-// whole problems with closed-form orthant probabilities whose nearly
-// dependent rows the rule cannot resolve.
+// whole problems with closed-form orthant probabilities: nearly dependent
+// rows the rule cannot resolve, estimates the passes scaled down, a pass
+// that spent nothing, one rule application on the whole cube.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,6 +124,23 @@ TEST(PassChecks, EstimatesThatMissedTheActualError) {
   EXPECT_EQ(o.status, 0);
   EXPECT_NEAR(o.value, 0.25, o.errest);
   EXPECT_GT(std::fabs(o.value - 0.25), 4.2e-6);
+}
+
+TEST(PassChecks, OneRuleApplicationIsCheckedOnTheHalvedCube) {
+  // The fresh start meets the tolerance on the whole cube; its null rules
+  // alone gave 8.2e-5 (three variables, correlation 0.99, nu 4) and 2.2e-7
+  // (two, 0.5, nu 1) against actual errors of 6.4e-4 and 3.7e-7.
+  struct Case {
+    int n, nu;
+    double r, exact, old_errest;
+  };
+  for (const Case c : {Case{3, 4, 0.99, 0.125 + 3 * std::asin(0.99) / (4 * kPi), 8.2e-5},
+                       Case{2, 1, 0.5, 1.0 / 3, 2.2e-7}}) {
+    const Outcome o = equicorrelated_orthant(c.n, c.nu, c.r, 1e-3);
+    EXPECT_EQ(o.status, 0) << c.n;
+    EXPECT_GT(std::fabs(o.value - c.exact), c.old_errest) << c.n;
+    EXPECT_NEAR(o.value, c.exact, o.errest) << c.n;
+  }
 }
 
 }  // namespace
