@@ -24,6 +24,7 @@ double halved_cube_change(int dim, int axis, const Integrand& f, int worklen, do
   double* centre = work + layout.scratch;
   double* point = centre + dim;
   double halves = 0;
+  double halves_error = 0;
   for (int half = 0; half < 2; ++half) {
     for (int i = 0; i < dim; ++i) {
       lower[i] = 0;
@@ -38,8 +39,11 @@ double halved_cube_change(int dim, int axis, const Integrand& f, int worklen, do
     apply_rule(dim, lower, upper, halfwidth, f, work + layout.weights, layout.lenrul,
                work + layout.points, centre, point, &error, &part);
     halves = halves + part;
+    halves_error = halves_error + error;
   }
-  return fabs(halves - value);
+  // The whole cube's error is at most its distance from the halves' value
+  // plus the halves' own error.
+  return fabs(halves - value) + halves_error;
 }
 
 double narrow_ridge_allowance(const classic::SeparationIntegrand& s) {

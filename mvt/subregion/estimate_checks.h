@@ -32,7 +32,8 @@ double checked_pass_estimate(double combined, const LastPass& last);
 // rule once, and its null rules alone vouch for it. The rule applied to the
 // two halves of the cube along `axis` (0-based; the one its axis choice
 // picked) gives a second value, far closer to the integral wherever the
-// rule converges; the change from `value` checks the estimate. Uses the
+// rule converges; the change from `value` plus the halves' own error
+// estimate checks the estimate. Uses the
 // rule and the scratch that the run left in `work` (worklen doubles, laid
 // out for dim) and costs two rule applications.
 double halved_cube_change(int dim, int axis, const Integrand& f, int worklen, double* work,
