@@ -8,6 +8,7 @@
 #include "mvt/classic/method_domain.h"
 #include "mvt/classic/method_start.h"
 #include "mvt/classic/separation_integrand.h"
+#include "mvt/subregion/estimate_checks.h"
 
 namespace ormid::subregion {
 namespace {
@@ -18,10 +19,24 @@ double separation_integrand(void* context, int dim, const double* x) {
 }
 
 // The passes of the adaptive integrator over the separation integrand of
-// dimension dim, until the tolerance is met or the budget is spent.
+// dimension dim, until the tolerance is met or the budget is spent. `last`
+// receives what the checks of the estimate need from the last pass.
 void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& classic, int dim,
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
-                         int* status);
+                         int* status, LastPass* last);
+
+// The passes' estimate raised where it is not to be trusted (estimate_checks.h):
+// below half the integrator's own error, after a pass that spent nothing, or
+// with a row so close to dependent that the rule cannot resolve its ridge.
+// A status 0 whose raised error misses the tolerance becomes 1.
+void check_estimate(const classic::SeparationIntegrand& s, const LastPass& last, double epsabs,
+                    double epsrel, double* errest, double value, int* status) {
+  if (*status != 0 && *status != 1) return;
+  *errest = checked_pass_estimate(*errest, last);
+  const double allowance = narrow_ridge_allowance(s);
+  if (allowance > 0) *errest = *errest + allowance;
+  if (*status == 0 && !(*errest <= tolerance(epsabs, epsrel, value))) *status = 1;
+}
 
 // An estimate of 0 with an error of 0 says only that the integrand was 0 at
 // every point the rule visited, which a positive probability confined to a
@@ -47,7 +62,9 @@ void subregion_probability(SubregionState& state, classic::ClassicLibraryState& 
   const int dim = classic::start_separation_method(classic, n, nu, lower, upper, infi, corr,
                                                    errest, value, status);
   if (dim == 0) return;
-  integrate_in_passes(state, classic, dim, maxevl, epsabs, epsrel, errest, value, status);
+  LastPass last;
+  integrate_in_passes(state, classic, dim, maxevl, epsabs, epsrel, errest, value, status, &last);
+  check_estimate(classic.integrand, last, epsabs, epsrel, errest, *value, status);
   bound_zero_estimate(classic.integrand, epsabs, epsrel, errest, value, status);
 }
 
@@ -55,7 +72,7 @@ namespace {
 
 void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& classic, int dim,
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
-                         int* status) {
+                         int* status, LastPass* last) {
   const Integrand f{&separation_integrand, &classic};
   double* work = state.work;
   SubdivisionState& subdivision = state.subdivision;
@@ -76,14 +93,27 @@ void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& cl
     return;
   }
 
-  if (*errest <= tolerance(epsabs, epsrel, *value)) return;
+  if (*errest <= tolerance(epsabs, epsrel, *value)) {
+    // One region: the rule applied once, unchecked but by its null rules.
+    const bool one_region = work[kWorkLength - 1] == 1;
+    if (one_region && maxevl - totcls >= 2 * rulcls) {
+      const double change = halved_cube_change(dim, subdivision.divaxn - 1, f, kWorkLength,
+                                               work, *value);
+      if (change > *errest) *errest = change;
+    }
+    return;
+  }
   for (;;) {
     const double oldval = *value;
+    last->continued = true;
+    last->earlier_estimate = *errest;
     maxcls = next_pass_limit(maxcls, rulcls, maxevl, totcls);
     int64_t newcls = -1;
     adapt(dim, &newcls, maxcls, f, epsabs, epsrel, kWorkLength, work, subdivision, errest,
           value, status);
     totcls = totcls + newcls;
+    last->spent_nothing = newcls == 0;
+    last->integrator_error = *errest;
     // The change this pass made, plus the pass's own error scaled down by
     // the share of all evaluations one rule application represents.
     *errest = fabs(*value - oldval) +

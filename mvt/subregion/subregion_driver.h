@@ -48,6 +48,20 @@ int64_t next_pass_limit(int64_t maxcls, int64_t rulcls, int64_t maxevl, int64_t 
 // The passes also end (status 1, last combined estimate) when a pass spends
 // nothing and the next pass could not be given a larger limit, since every
 // further pass would then repeat it exactly.
+// The reported error is the passes' combined estimate, raised where it is
+// not to be trusted (estimate_checks.h):
+//   - a fresh start that met the tolerance with one rule application on the
+//     whole cube: to the change the rule makes on the cube's two halves plus
+//     their own error (two more rule applications, within the budget);
+//   - a combined estimate below half the integrator's own error sum: to
+//     that sum;
+//   - a last pass that spent nothing (its change of 0 measures nothing): to
+//     the estimate before it;
+//   - every row whose conditional standard deviation c is below 0.01 adds
+//     c / (pi sqrt(1 - c^2)) per finite limit, what the narrow ridge such a
+//     row makes can hide from the rule.
+// Status 0 comes only with a raised error that meets the tolerance,
+// otherwise status 1; the value is that of the passes either way.
 void subregion_probability(SubregionState& state, classic::ClassicLibraryState& classic, int n,
                            int nu, const double* lower, const double* upper, const int* infi,
                            const double* corr, int maxevl, double epsabs, double epsrel,

@@ -33,21 +33,7 @@ struct KnownProblem {
   double epsabs, epsrel;
   int maxevl;
   double probability;
-  // Methods whose error estimate is known to miss the actual error here.
-  // The subregion method's estimate comes from its rule and null rules and
-  // from the change between passes; a steep ridge (nearly singular
-  // correlations) or a corner deep in a tail can be narrower than anything
-  // they resolve, and no status says so. This is left open: the estimate
-  // is somewhat optimistic on ordinary problems too (three variables of
-  // correlation 0.5, orthant, epsabs 1e-5: actual error 5.2e-6, estimate
-  // 4.2e-6), by a factor of 8 at correlation 0.999.
-  bool subregion_misses = false;
 };
-
-KnownProblem missed_by_subregion(KnownProblem p) {
-  p.subregion_misses = true;
-  return p;
-}
 
 std::vector<double> equicorrelated(int n, double rho) {
   return std::vector<double>(n * (n - 1) / 2, rho);
@@ -72,21 +58,21 @@ std::vector<KnownProblem> known_problems() {
       orthant("14 independent variables", 14, 3, 0, 1e-7, 1000000, ldexp(1.0, -14)),
       orthant("3 variables, correlation -0.49", 3, 3, -0.49, 1e-4, 1000000,
               0.125 + 3 * asin(-0.49) / (4 * kPi)),
-      missed_by_subregion(orthant("2 variables, correlation 0.999999", 2, 4, r, 1e-6, 1000000,
-                                  0.25 + asin(r) / (2 * kPi))),
-      missed_by_subregion(orthant("3 variables, correlation 0.99999", 3, 2, rho, 1e-5, 1000000,
-                                  0.125 + 3 * asin(rho) / (4 * kPi))),
+      orthant("2 variables, correlation 0.999999", 2, 4, r, 1e-6, 1000000,
+              0.25 + asin(r) / (2 * kPi)),
+      orthant("3 variables, correlation 0.99999", 3, 2, rho, 1e-5, 1000000,
+              0.125 + 3 * asin(rho) / (4 * kPi)),
       orthant("2 variables, correlation 0.999", 2, 6, 0.999, 1e-6, 1000000,
               0.25 + asin(0.999) / (2 * kPi)),
-      missed_by_subregion(orthant("3 variables, correlation 0.999", 3, 3, 0.999, 1e-5, 1000000,
-                                  0.125 + 3 * asin(0.999) / (4 * kPi))),
+      orthant("3 variables, correlation 0.999", 3, 3, 0.999, 1e-5, 1000000,
+              0.125 + 3 * asin(0.999) / (4 * kPi)),
       upper_tail("upper tail, 3 variables", 3, 3, 0.5, 40, kEquicorrelatedTail3),
       upper_tail("upper tail, 5 variables", 5, 5, 0.5, 8, kEquicorrelatedTail5),
-      missed_by_subregion(
-          upper_tail("upper tail, 8 variables", 8, 10, 0.3, 4, kEquicorrelatedTail8)),
+      upper_tail("upper tail, 8 variables", 8, 10, 0.3, 4, kEquicorrelatedTail8),
       // X3 = (X1 + X2)/sqrt(2): X1, X2 <= 0 and X3 >= -0.001.
       {"thin wedge", 3, 3, {0, 0, -0.001}, {0, 0, 0}, {0, 0, 1},
        {0, 0.7071067811865476, 0.7071067811865476}, 0, 0.1, 1000000, kWedge},
+      orthant("3 variables, correlation 0.5", 3, 3, 0.5, 1e-5, 1000000, 0.25),
   };
 }
 
@@ -94,7 +80,6 @@ TEST(HonestError, StatusZeroOnlyWithAnErrorThatCoversTheTruth) {
   FourMethods methods;
   for (ClassicMethod m : kClassicMethods) {
     for (const KnownProblem& p : known_problems()) {
-      if (m == ClassicMethod::kSubregion && p.subregion_misses) continue;
       const auto o = methods.solve(m, p.n, p.nu, p.lower, p.upper, p.infi, p.corr, p.maxevl,
                                    p.epsabs, p.epsrel);
       const std::string label = std::string(method_name(m)) + ": " + p.what;

@@ -12,6 +12,7 @@
 #include "mvt/classic/t_functions.h"
 #include "mvt/subregion/adaptive_integrator.h"
 #include "mvt/subregion/basic_rule.h"
+#include "mvt/subregion/estimate_checks.h"
 #include "mvt/subregion/subregion_driver.h"
 
 namespace {
@@ -93,9 +94,12 @@ TEST(SubregionMethod, OrthantProbabilities) {
     EXPECT_EQ(two.status, 0) << nu;
     EXPECT_LE(two.errest, 1e-6);
     EXPECT_NEAR(two.value, 1.0 / 3, 2e-6) << nu;
+    // With nu = 1 the passes end on one that spent nothing after a pass
+    // whose combined estimate missed the tolerance: status 1.
     const Result three = solve(uniform_problem(3, nu, 0, 0, 0, 0.5), 100000, 1e-6, 0);
-    EXPECT_EQ(three.status, 0) << nu;
+    EXPECT_EQ(three.status, nu == 1 ? 1 : 0) << nu;
     EXPECT_NEAR(three.value, 0.25, 2e-6) << nu;
+    EXPECT_NEAR(three.value, 0.25, three.errest) << nu;
   }
 }
 
@@ -140,7 +144,8 @@ TEST(SubregionMethod, RepeatedCallsAreBitIdentical) {
 }
 
 // The passes exactly as the method describes them, without any stop for a
-// pass that spends nothing; `ended` is false when `max_passes` ran out.
+// pass that spends nothing, and with the checks of estimate_checks.h on the
+// result; `ended` is false when `max_passes` ran out.
 struct Unguarded {
   bool ended;
   Result result;
@@ -170,24 +175,35 @@ Unguarded unguarded_passes(const Problem& p, int maxevl, double epsabs, double e
   adapt(dim, &totcls, maxcls, f, epsabs, epsrel, kWorkLength, sub.work, sub.subdivision,
         &r.errest, &r.value, &r.status);
   if (!(r.errest > tolerance(epsabs, epsrel, r.value))) return u;
+  LastPass last;
+  last.continued = true;
+  const auto checked = [&] {
+    EXPECT_EQ(narrow_ridge_allowance(classic.integrand), 0.0);
+    r.errest = checked_pass_estimate(r.errest, last);
+    if (r.status == 0 && r.errest > tolerance(epsabs, epsrel, r.value)) r.status = 1;
+    return u;
+  };
   for (;;) {
     if (++u.passes > max_passes) {
       u.ended = false;
       return u;
     }
     const double oldval = r.value;
+    last.earlier_estimate = r.errest;
     maxcls = std::max(2 * rulcls, std::min(3 * maxcls / 2, maxevl - totcls));
     int64_t newcls = -1;
     adapt(dim, &newcls, maxcls, f, epsabs, epsrel, kWorkLength, sub.work, sub.subdivision,
           &r.errest, &r.value, &r.status);
     totcls += newcls;
+    last.spent_nothing = newcls == 0;
+    last.integrator_error = r.errest;
     r.errest = std::fabs(r.value - oldval) +
                std::sqrt(static_cast<double>(rulcls) * (r.errest * r.errest) / totcls);
     if (r.errest <= tolerance(epsabs, epsrel, r.value)) {
       r.status = 0;
-      return u;
+      return checked();
     }
-    if (!(maxevl - totcls > 2 * rulcls)) return u;
+    if (!(maxevl - totcls > 2 * rulcls)) return checked();
   }
 }
 
@@ -239,10 +255,13 @@ TEST(SubregionMethod, PassLimitsGrowByHalfWithinTheBudget) {
 }
 
 TEST(SubregionMethod, LargeBudgetsDoNotOverflowThePassLimits) {
-  // Loose enough to end on the tolerance, with a budget near the 32-bit limit.
+  // A budget near the 32-bit limit: the passes end after a few thousand
+  // evaluations (on one that spent nothing after a pass whose combined
+  // estimate missed the tolerance, so status 1) without any count wrapping.
   const Result r = solve(uniform_problem(4, 3, -1, 1, 2, 0.4), 2147483647, 1e-5, 0);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_LE(r.errest, 1e-5);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LE(r.errest, 2e-5);
+  EXPECT_NEAR(r.value, 0.2477, 1e-4);
 }
 
 // Central t rectangle probabilities with correlations lam_i lam_j, computed
@@ -272,19 +291,16 @@ TEST(SubregionMethod, AgreesWithProductCorrelationProbabilities) {
     const double actual = std::fabs(r.value - ref.probability);
     const auto where = ::testing::Message() << "n " << ref.n << " status " << r.status
                                             << " errest " << r.errest;
-    // Up to seven variables the tolerance is met (within the rounding of the
-    // error estimate); beyond, the budget runs out first.
-    if (ref.n <= 7) {
-      EXPECT_EQ(r.status, 0) << where;
-      EXPECT_LE(actual, 3 * epsabs) << where;
-    } else {
-      EXPECT_EQ(r.status, 1) << where;
-      EXPECT_LE(actual, 5e-3) << where;
-    }
-    // The combined estimate of the passes scales the integrator's own one
-    // down by sqrt(rule cost / evaluations), so it can be optimistic by a
-    // small factor on these integrands, never by orders of magnitude.
-    EXPECT_LE(actual, 5 * r.errest) << where;
+    // Up to seven variables the value is within a few tolerances; beyond,
+    // the budget runs out first.
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << where;
+    EXPECT_LE(actual, ref.n <= 7 ? 3 * epsabs : 5e-3) << where;
+    if (ref.n > 7) EXPECT_EQ(r.status, 1) << where;
+    // The passes' combined estimate scales the integrator's own one down by
+    // sqrt(rule cost / evaluations) and fell short of the actual error here
+    // by up to a factor 2.2 (four to six variables); where it is below half
+    // the integrator's own error that one is reported, and it covers.
+    EXPECT_LE(actual, r.errest) << where;
   }
 }
 
