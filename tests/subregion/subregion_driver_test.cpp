@@ -295,7 +295,9 @@ TEST(SubregionMethod, AgreesWithProductCorrelationProbabilities) {
     // the budget runs out first.
     EXPECT_TRUE(r.status == 0 || r.status == 1) << where;
     EXPECT_LE(actual, ref.n <= 7 ? 3 * epsabs : 5e-3) << where;
-    if (ref.n > 7) EXPECT_EQ(r.status, 1) << where;
+    if (ref.n > 7) {
+      EXPECT_EQ(r.status, 1) << where;
+    }
     // The passes' combined estimate scales the integrator's own one down by
     // sqrt(rule cost / evaluations) and fell short of the actual error here
     // by up to a factor 2.2 (four to six variables); where it is below half
