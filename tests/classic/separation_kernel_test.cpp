@@ -5,6 +5,8 @@
 // kernel this processor runs.
 #include <gtest/gtest.h>
 
+#include "bit_patterns.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,21 +21,6 @@
 namespace {
 
 using namespace ormid::classic;
-
-uint64_t bits(double x) {
-  uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
-// Uniforms in [0, 1) from a fixed linear congruential sequence.
-struct Uniforms {
-  uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return (s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
 
 std::vector<SeparationKernel> kernels() {
   int count = 0;

@@ -5,6 +5,8 @@
 // layout the kernels use.
 #include <gtest/gtest.h>
 
+#include "bit_patterns.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,12 +28,6 @@ using ormid::classic::TDensityCache;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-uint64_t bits(double x) {
-  uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
 
 const int kDegrees[] = {1, 2, 3, 4, 5, 6, 7, 10, 11, 30, 101, 1000};
 

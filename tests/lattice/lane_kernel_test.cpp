@@ -4,6 +4,8 @@
 // integrations, each for every kernel this processor runs.
 #include <gtest/gtest.h>
 
+#include "bit_patterns.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,21 +28,6 @@ using ormid::lattice::LaneKernel;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-uint64_t bits(double x) {
-  uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
-// Uniforms in [0, 1) from a fixed linear congruential sequence.
-struct Uniforms {
-  uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return (s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
 
 std::vector<LaneKernel> kernels() {
   int count = 0;
