@@ -69,7 +69,9 @@ void scale_rows(SphericalIntegrand& s, int m) {
 }
 
 // Multiplies u (rows 0..m-1) on the right by a Householder reflection that
-// acts on columns k..m-1 and is built from m - k standard normal values.
+// acts on columns k..m-1 and is built from m - k standard normal values y:
+// the reflection along y - |y| e_k, or along y + |y| e_k where the first
+// difference cancels (see reflection_cancels).
 void reflect(SphericalIntegrand& s, CombinedMrgState& uniform, int m, int k) {
   double y[kMaxSphericalDimension];
   double tmp = 0;
@@ -78,6 +80,7 @@ void reflect(SphericalIntegrand& s, CombinedMrgState& uniform, int m, int k) {
     tmp = y[j] * y[j] + tmp;
   }
   tmp = -sqrt(tmp);
+  if (reflection_cancels(y[k], tmp)) tmp = -tmp;
   const double bt = 1 / (tmp * (y[k] + tmp));
   y[k] = y[k] + tmp;
   for (int i = 0; i < m; ++i) {
@@ -89,6 +92,11 @@ void reflect(SphericalIntegrand& s, CombinedMrgState& uniform, int m, int k) {
 }
 
 }  // namespace
+
+bool reflection_cancels(double yk, double minus_norm) {
+  // yk + minus_norm lies in [minus_norm, 0] when yk > 0.
+  return yk > 0 && yk + minus_norm >= kReflectionCancellation * minus_norm;
+}
 
 SphericalSetup setup_integrand(SphericalIntegrand& s, int n, int nu, const double* corr,
                                const double* lower, const double* upper, const int* infi) {
