@@ -15,9 +15,9 @@ struct CrudeBatch {
 
 // Whether integrand values of dimension m from least to most differ by no
 // more than the rounding of their radial means: values that are equal in
-// exact arithmetic (an orthant's values are multiples of 1/(4m(m - 1)), and
-// a batch of 10 of them is all one multiple about once in 200) come out a
-// few units in the last place apart.
+// exact arithmetic (an orthant's values are multiples of 1/(4m(m - 1)); for
+// a trivariate orthant a batch of 10 is all one multiple about once in 200)
+// come out a few units in the last place apart.
 bool agree_to_rounding(double least, double most, int m);
 
 // tcrude_: evaluates `count` integrand values of dimension m, and folds
