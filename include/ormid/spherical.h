@@ -20,6 +20,17 @@
  * written through the arguments.
  *
  * Keeps a cache keyed on nu between calls.
+ *
+ * The spherical-radial method (dllsphmvt in libormid-mvt, _dllsphmvt in
+ * libormid-mvt1; arguments in <ormid/batch.h>) turns the factored
+ * correlation matrix by random Householder reflections that accumulate over
+ * a call. Where a reflection's first entry y_k - |y| would cancel to
+ * fewer than about 6 significant digits it is formed as
+ * -(|y|^2 - y_k^2) / (y_k + |y|) from the other squares, so the accumulated
+ * rotation stays orthogonal and long calls do not drift. A batch of
+ * integrand values that agree to rounding (an orthant's values are
+ * multiples of 1/(4m(m - 1))) is treated as a batch of equal values: its
+ * error is the bound its sample size allows, never a rounding-sized 1e-17.
  */
 #ifndef ORMID_SPHERICAL_H
 #define ORMID_SPHERICAL_H

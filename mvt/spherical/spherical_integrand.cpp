@@ -69,7 +69,8 @@ void scale_rows(SphericalIntegrand& s, int m) {
 }
 
 // Multiplies u (rows 0..m-1) on the right by a Householder reflection that
-// acts on columns k..m-1 and is built from m - k standard normal values.
+// acts on columns k..m-1 and is built from m - k standard normal values y:
+// the reflection along y - |y| e_k.
 void reflect(SphericalIntegrand& s, CombinedMrgState& uniform, int m, int k) {
   double y[kMaxSphericalDimension];
   double tmp = 0;
@@ -78,8 +79,18 @@ void reflect(SphericalIntegrand& s, CombinedMrgState& uniform, int m, int k) {
     tmp = y[j] * y[j] + tmp;
   }
   tmp = -sqrt(tmp);
-  const double bt = 1 / (tmp * (y[k] + tmp));
-  y[k] = y[k] + tmp;
+  double first = y[k] + tmp;  // y_k - |y|
+  if (reflection_cancels(y[k], tmp)) {
+    // y_k - |y| = -(|y|^2 - y_k^2) / (y_k + |y|), free of cancellation.
+    double rest = 0;
+    for (int j = k + 1; j < m; ++j) rest = y[j] * y[j] + rest;
+    first = -rest / (y[k] - tmp);
+  }
+  // y along e_k (or 0): the reflection is the identity, and its scale
+  // below would be infinite.
+  if (first == 0) return;
+  const double bt = 1 / (tmp * first);
+  y[k] = first;
   for (int i = 0; i < m; ++i) {
     double sum = 0;
     for (int j = k; j < m; ++j) sum = sum + s.u[i][j] * y[j];
@@ -89,6 +100,11 @@ void reflect(SphericalIntegrand& s, CombinedMrgState& uniform, int m, int k) {
 }
 
 }  // namespace
+
+bool reflection_cancels(double yk, double minus_norm) {
+  // yk + minus_norm lies in [minus_norm, 0] when yk > 0.
+  return yk > 0 && yk + minus_norm >= kReflectionCancellation * minus_norm;
+}
 
 SphericalSetup setup_integrand(SphericalIntegrand& s, int n, int nu, const double* corr,
                                const double* lower, const double* upper, const int* infi) {

@@ -37,6 +37,24 @@ struct SphericalSetup {
   bool semidefinite;
 };
 
+// A reflection is built from y - |y| e_k (y normal, e_k the first axis it
+// acts on). When y_k > 0 carries nearly all of |y| the first entry y_k - |y|
+// cancels: it keeps only the digits of |y| beyond those of y_k, and the
+// reflection it gives misses orthogonality by about 1e-16 |y| / |y_k - |y||.
+// The rotations accumulate in u for the rest of the call, so one such
+// reflection distorts every later integrand value (values drifting by many
+// error estimates at large budgets; a difference that cancels completely
+// gave an infinite scale and a factor that is not a number). Where fewer
+// than about 6 of the 16 digits would survive (|y_k - |y|| at most
+// 1e-10 |y|), the entry is formed as -(|y|^2 - y_k^2) / (y_k + |y|) from
+// the other squares, without cancellation: the same reflection, now
+// orthogonal to rounding. Elsewhere it is the usual one to the bit.
+constexpr double kReflectionCancellation = 1e-10;
+
+// Whether the reflection from y with first entry yk and minus_norm = -|y|
+// forms y_k - |y| from the other squares.
+bool reflection_cancels(double yk, double minus_norm);
+
 // spmvti_: reduces the problem of dimension n (1..50) into `s`. Arrays are
 // 0-based; corr is the packed strictly-lower correlation triangle.
 SphericalSetup setup_integrand(SphericalIntegrand& s, int n, int nu, const double* corr,
