@@ -51,6 +51,17 @@ ORMID_EXPORT int ormid_sobol_next(ormid_sobol* s, double* x) {
   return ORMID_OK;
 }
 
+ORMID_EXPORT int ormid_sobol_fill(ormid_sobol* s, size_t count, double* x, size_t* written) {
+  if (written) *written = 0;
+  if (!s || (!x && count > 0)) return ORMID_ERR_NULL_ARGUMENT;
+  const uint64_t left = kLastIndex - s->state.requests;
+  const size_t n = count < left ? count : static_cast<size_t>(left);
+  for (size_t i = 0; i < n; ++i)
+    ormid::sobol::next_point(s->state, s->dimension, x + i * static_cast<size_t>(s->dimension));
+  if (written) *written = n;
+  return n < count ? ORMID_ERR_SOBOL_EXHAUSTED : ORMID_OK;
+}
+
 ORMID_EXPORT int ormid_sobol_skip(ormid_sobol* s, uint64_t index) {
   if (!s) return ORMID_ERR_NULL_ARGUMENT;
   if (index > kLastIndex) return ORMID_ERR_SOBOL_EXHAUSTED;

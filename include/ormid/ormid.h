@@ -420,6 +420,12 @@ void ormid_sobol_free(ormid_sobol* sobol);
  * 2^30 - 1 points. */
 int ormid_sobol_next(ormid_sobol* sobol, double* x);
 
+/* Writes the next count points, row-major (count * dimension doubles), as
+ * count calls of ormid_sobol_next would, and sets *written (when not NULL)
+ * to the number written. At the end of the sequence it writes the points
+ * that remain and returns ORMID_ERR_SOBOL_EXHAUSTED. */
+int ormid_sobol_fill(ormid_sobol* sobol, size_t count, double* x, size_t* written);
+
 /* Positions the generator so that the next point is point index + 1 (0
  * restarts), computed directly from the Gray code of index; index above
  * 2^30 - 1 is ORMID_ERR_SOBOL_EXHAUSTED. */

@@ -111,6 +111,8 @@ sobol_create = _declare("ormid_sobol_create", c_void_p, c_int, POINTER(c_int))
 sobol_free = _declare("ormid_sobol_free", None, c_void_p)
 sobol_next = _declare("ormid_sobol_next", c_int, c_void_p, c_void_p)
 sobol_skip = _declare("ormid_sobol_skip", c_int, c_void_p, c_uint64)
+sobol_fill = _declare("ormid_sobol_fill", c_int, c_void_p, c_size_t, c_void_p,
+                      POINTER(c_size_t))
 
 
 def strerror(code):

@@ -58,10 +58,11 @@ class Sobol:
                 raise ValueError("count: %d more points pass the end of the sequence "
                                  "(%d points, %d handed out)" % (count, LAST_INDEX, self._index))
             points = np.empty((count, self.dim))
-            for row in points:
-                code = _native.sobol_next(self._handle, row.ctypes.data)
-                if code != _native.OK:  # cannot happen after the check above
-                    raise RuntimeError("ormid: " + _native.strerror(code))
+            written = _native.ctypes.c_size_t(0)
+            code = _native.sobol_fill(self._handle, count, points.ctypes.data,
+                                      _native.ctypes.byref(written))
+            if code != _native.OK:  # cannot happen after the check above
+                raise RuntimeError("ormid: " + _native.strerror(code))
             self._index += count
         return points if many else points[0]
 

@@ -212,6 +212,37 @@ TEST(Sobol, SequenceOfTheSobolLibrary) {
   }
 }
 
+TEST(Sobol, FillEqualsSteppingAndStopsAtTheEnd) {
+  ormid_sobol* stepped = ormid_sobol_create(5, nullptr);
+  ormid_sobol* filled = ormid_sobol_create(5, nullptr);
+  std::vector<double> rows(5 * 300), one(5);
+  size_t written = 7;
+  ASSERT_EQ(ormid_sobol_fill(filled, 0, nullptr, &written), ORMID_OK);
+  EXPECT_EQ(written, 0u);
+  ASSERT_EQ(ormid_sobol_fill(filled, 300, rows.data(), &written), ORMID_OK);
+  EXPECT_EQ(written, 300u);
+  EXPECT_EQ(ormid_sobol_index(filled), 300u);
+  for (int k = 0; k < 300; ++k) {
+    ASSERT_EQ(ormid_sobol_next(stepped, one.data()), ORMID_OK);
+    ASSERT_EQ(std::memcmp(one.data(), &rows[5 * k], 5 * sizeof(double)), 0) << k;
+  }
+  // Three points before the end: those three, then exhaustion.
+  const uint64_t last = (uint64_t{1} << 30) - 1;
+  ASSERT_EQ(ormid_sobol_skip(filled, last - 3), ORMID_OK);
+  ASSERT_EQ(ormid_sobol_skip(stepped, last - 3), ORMID_OK);
+  EXPECT_EQ(ormid_sobol_fill(filled, 10, rows.data(), &written), ORMID_ERR_SOBOL_EXHAUSTED);
+  EXPECT_EQ(written, 3u);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(ormid_sobol_next(stepped, one.data()), ORMID_OK);
+    EXPECT_EQ(std::memcmp(one.data(), &rows[5 * k], 5 * sizeof(double)), 0) << k;
+  }
+  EXPECT_EQ(ormid_sobol_fill(filled, 1, rows.data(), &written), ORMID_ERR_SOBOL_EXHAUSTED);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(ormid_sobol_fill(nullptr, 1, rows.data(), &written), ORMID_ERR_NULL_ARGUMENT);
+  ormid_sobol_free(stepped);
+  ormid_sobol_free(filled);
+}
+
 TEST(Sobol, SkipEqualsSteppingAndGeneratorsAreIndependent) {
   ormid_sobol* stepped = ormid_sobol_create(6, nullptr);
   ormid_sobol* skipped = ormid_sobol_create(6, nullptr);
