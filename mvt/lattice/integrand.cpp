@@ -39,19 +39,12 @@ void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov
       if (infi[1] != 0) a[1] = a[1] / d;
       if (infi[1] != 1) b[1] = b[1] / d;
       cov[1] = cov[1] / d;
+      // The rectangle formula gives 0 for an empty interval (lower limit
+      // above the upper one, as the integrand gives it) and a value in
+      // [0, 1]; the t formula loses digits far in a tail, and the error
+      // says so.
       *value = bivariate_rectangle(nu, a, b, infi, cov[1]);
-      // An interval with its lower limit above its upper one is empty, as
-      // the integrand gives it; the inclusion-exclusion of the rectangle
-      // formula would give a negative (or, with two, a positive) number.
-      for (int i = 0; i < 2; ++i)
-        if (infi[i] >= 2 && a[i] > b[i]) *value = 0.0;
-      *errest = 1e-15;
-      // The t formula loses digits far in a tail: the error says so, and
-      // what it leaves below 0 is 0.
-      if (nu >= 1) {
-        if (*value < 0.0) *value = 0.0;
-        *errest = bivariate_t_error_bound(nu, a, b, infi, cov[1]);
-      }
+      *errest = nu >= 1 ? bivariate_t_error_bound(nu, a, b, infi, cov[1]) : 1e-15;
     } else {
       // Row 2 constrains the first variable too: join the two intervals.
       if (infi[0] != 0) {
