@@ -27,6 +27,12 @@ struct KorobovProgress {
   int sampls = 16;
 };
 
+// Coordinate of point k of the rule with generator coordinate vk, shifted
+// by alpha: the tent transform of the fractional part of alpha + vk k.
+inline double korobov_coordinate(double alpha, double vk, int k) {
+  return fabs(2 * fmod(alpha + vk * k, 1.0) - 1);
+}
+
 // krosum_: one randomly shifted application of the rule of size p with
 // generator vector vk; alpha and x are scratch of dim doubles. An
 // integrand that evaluates blocks of points (point_block.h) gets the same
@@ -45,7 +51,7 @@ double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, 
       for (int q = 0; q < pairs; ++q) {
         const int k = k0 + q;
         for (int j = 0; j < dim; ++j) {
-          const double xj = fabs(2 * fmod(alpha[j] + vk[j] * k, 1.0) - 1);
+          const double xj = korobov_coordinate(alpha[j], vk[j], k);
           xt[j * kClassicBlockPoints + 2 * q] = xj;
           xt[j * kClassicBlockPoints + 2 * q + 1] = 1 - xj;
         }
@@ -55,7 +61,7 @@ double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, 
     }
   } else {
     for (int k = 1; k <= p; ++k) {
-      for (int j = 0; j < dim; ++j) x[j] = fabs(2 * fmod(alpha[j] + vk[j] * k, 1.0) - 1);
+      for (int j = 0; j < dim; ++j) x[j] = korobov_coordinate(alpha[j], vk[j], k);
       sumfun = f(dim, x) / 2 + sumfun;
       for (int j = 0; j < dim; ++j) x[j] = 1 - x[j];
       sumfun = f(dim, x) / 2 + sumfun;

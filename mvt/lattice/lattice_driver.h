@@ -33,10 +33,14 @@ struct DriverState {
   double varest[kMaxIntegrands] = {};  // inverse variance of each running estimate
 };
 
-template <class F, class = void>
-struct EvaluatesBlocks : std::false_type {};
-template <class F>
-struct EvaluatesBlocks<F, std::void_t<decltype(&F::block)>> : std::true_type {};
+// Moves the shift of coordinate j on by one step of the rule (generator vk
+// under the permutation pr) and returns that coordinate of the point, the
+// tent transform of the shifted value.
+inline double next_point_coordinate(double* r, const double* vk, const int* pr, int j) {
+  r[j] = r[j] + vk[pr[j] - 1];
+  if (r[j] > 1.0) r[j] = r[j] - 1.0;
+  return fabs(2.0 * r[j] - 1.0);
+}
 
 // The points of one application (r holding the shifts, pr the permutation)
 // in blocks: the point of step k and its partner 1 - x, as the plain loop
@@ -50,9 +54,7 @@ void lattice_points_in_blocks(int dim, double* value, int size, const double* vk
     const int pairs = size - k0 + 1 < kBlockPairs ? size - k0 + 1 : kBlockPairs;
     for (int q = 0; q < pairs; ++q) {
       for (int j = 0; j < dim; ++j) {
-        r[j] = r[j] + vk[pr[j] - 1];
-        if (r[j] > 1.0) r[j] = r[j] - 1.0;
-        const double x = fabs(2.0 * r[j] - 1.0);
+        const double x = next_point_coordinate(r, vk, pr, j);
         xt[j * kBlockPoints + 2 * q] = x;
         xt[j * kBlockPoints + 2 * q + 1] = 1.0 - x;
       }
@@ -82,15 +84,11 @@ void lattice_replicate(CombinedMrgState& rng, int dim, double* values, int size,
     if (jp < j) pr[j - 1] = pr[jp - 1];
     pr[jp - 1] = j;
   }
-  if constexpr (EvaluatesBlocks<std::decay_t<Integrand>>::value) {
+  if constexpr (EvaluatesPointBlocks<std::decay_t<Integrand>>::value) {
     lattice_points_in_blocks(dim, values, size, vk, f, r, pr);
   } else {
     for (int k = 1; k <= size; ++k) {
-      for (int j = 0; j < dim; ++j) {
-        r[j] = r[j] + vk[pr[j] - 1];
-        if (r[j] > 1.0) r[j] = r[j] - 1.0;
-        x[j] = fabs(2.0 * r[j] - 1.0);
-      }
+      for (int j = 0; j < dim; ++j) x[j] = next_point_coordinate(r, vk, pr, j);
       f(x, fs);
       for (int m = 0; m < nfun; ++m) values[m] = values[m] + (fs[m] - values[m]) / (2 * k - 1);
       for (int j = 0; j < dim; ++j) x[j] = 1.0 - x[j];

@@ -5,6 +5,8 @@
 #ifndef ORMID_MVT_LATTICE_POINT_BLOCK_H
 #define ORMID_MVT_LATTICE_POINT_BLOCK_H
 
+#include "common/evaluates_blocks.h"
+
 namespace ormid::lattice {
 
 constexpr int kBlockPairs = 8;
