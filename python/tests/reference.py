@@ -1,5 +1,6 @@
 """Independent values for the tests: closed forms and one-dimensional
-integrals by scipy.integrate, with no code in common with the library.
+integrals (numerics.py: mpmath's quadrature, erfc), with no code in common
+with the library.
 
 Equicorrelated variables (correlation rho >= 0 between every pair) are
 X_i = sqrt(rho) Z + sqrt(1 - rho) E_i with independent standard normals, so
@@ -11,7 +12,8 @@ one integral over S.
 import math
 
 import numpy as np
-from scipy import integrate, optimize, special
+
+from numerics import brentq, ndtr, normal_gauss_rule, quad
 
 
 def bivariate_orthant(r):
@@ -31,15 +33,15 @@ def equicorrelated_normal(lower, upper, rho):
 
     def given_z(z):
         return math.exp(-z * z / 2) / math.sqrt(2 * math.pi) * float(np.prod(
-            special.ndtr((upper - a * z) / c) - special.ndtr((lower - a * z) / c)))
+            ndtr((upper - a * z) / c) - ndtr((lower - a * z) / c)))
 
-    return integrate.quad(given_z, -np.inf, np.inf, epsabs=1e-13, epsrel=1e-12, limit=200)[0]
+    return quad(given_z, -np.inf, np.inf)
 
 
 def scale_density(s, nu):
     """Density of S = sqrt(W / nu), W chi-square with nu degrees of freedom."""
     log_density = (nu / 2 * math.log(nu) + (nu - 1) * math.log(s) - nu * s * s / 2
-                   - (nu / 2 - 1) * math.log(2) - special.gammaln(nu / 2))
+                   - (nu / 2 - 1) * math.log(2) - math.lgamma(nu / 2))
     return math.exp(log_density)
 
 
@@ -49,18 +51,17 @@ def equicorrelated_t(lower, upper, rho, nu):
     integral over Z (analytic in Z) is taken by a 96-point Gauss-Hermite
     rule, so the outer integral over S stays fast."""
     lower, upper = np.asarray(lower, float), np.asarray(upper, float)
-    z, w = special.roots_hermitenorm(96)
-    w = w / math.sqrt(2 * math.pi)
+    z, w = normal_gauss_rule(96)
     a, c = math.sqrt(rho), math.sqrt(1 - rho)
 
     def given_s(s):
         if s == 0:
             return 0.0
-        inner = np.prod(special.ndtr((upper[:, None] * s - a * z) / c)
-                        - special.ndtr((lower[:, None] * s - a * z) / c), axis=0)
+        inner = np.prod(ndtr((upper[:, None] * s - a * z) / c)
+                        - ndtr((lower[:, None] * s - a * z) / c), axis=0)
         return scale_density(s, nu) * float(np.dot(w, inner))
 
-    return integrate.quad(given_s, 0, np.inf, epsabs=1e-12, epsrel=1e-10, limit=200)[0]
+    return quad(given_s, 0, np.inf)
 
 
 def equicoordinate_quantile(p, n, rho, tail, nu=None):
@@ -73,5 +74,4 @@ def equicoordinate_quantile(p, n, rho, tail, nu=None):
             return equicorrelated_normal(lower, upper, rho)
         return equicorrelated_t(lower, upper, rho, nu)
 
-    return optimize.brentq(lambda q: probability(q) - p, -10 if tail != "both" else 0, 20,
-                           xtol=1e-12)
+    return brentq(lambda q: probability(q) - p, -10 if tail != "both" else 0, 20, xtol=1e-12)

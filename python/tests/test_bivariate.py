@@ -4,19 +4,19 @@ import math
 
 import numpy as np
 import pytest
-from scipy import integrate, special
 
 import ormid
+from numerics import ndtr, quad
 from reference import bivariate_orthant, equicorrelated_t
 
 
 def lower_left(a, b, r):
     """P(X1 <= a, X2 <= b) by one integral over X1."""
     if abs(r) == 1:
-        return special.ndtr(min(a, r * b)) if r == 1 else max(0.0, special.ndtr(a) - special.ndtr(-b))
+        return ndtr(min(a, r * b)) if r == 1 else max(0.0, ndtr(a) - ndtr(-b))
     c = math.sqrt(1 - r * r)
-    return integrate.quad(lambda x: math.exp(-x * x / 2) / math.sqrt(2 * math.pi)
-                          * special.ndtr((b - r * x) / c), -np.inf, a, epsabs=1e-14)[0]
+    return quad(lambda x: math.exp(-x * x / 2) / math.sqrt(2 * math.pi)
+                * ndtr((b - r * x) / c), -np.inf, a)
 
 
 def test_orthants_vectorised_over_the_correlation():

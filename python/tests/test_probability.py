@@ -5,10 +5,10 @@ import math
 
 import numpy as np
 import pytest
-from scipy import special
 
 import ormid
 from conftest import equicorrelation, random_covariance
+from numerics import ndtr, quad
 from reference import (bivariate_orthant, equicorrelated_normal, equicorrelated_t,
                        trivariate_orthant)
 
@@ -47,7 +47,7 @@ def test_orthant_of_correlation_one_half_is_one_over_n_plus_one(n):
 def test_independent_variables_give_the_product_of_univariate_probabilities():
     lower = np.array([-1.0, -np.inf, 0.2, -2.0, -0.5])
     upper = np.array([0.5, 1.0, np.inf, 2.0, 0.5])
-    exact = np.prod(special.ndtr(upper) - special.ndtr(lower))
+    exact = np.prod(ndtr(upper) - ndtr(lower))
     result = ormid.mvn_cdf(upper, lower, abseps=1e-12, seed=2)
     assert float(result) == pytest.approx(exact, rel=1e-12)
 
@@ -80,12 +80,11 @@ def test_noncentral_t_matches_the_integral_over_the_scale():
     # T_i = (Z_i + d) / S: given S = s, Z_i <= b s - d, an equicorrelated
     # normal rectangle.
     from reference import scale_density
-    from scipy import integrate
 
     n, rho, df, d, b = 3, 0.5, 6, 0.7, 1.2
-    exact = integrate.quad(
+    exact = quad(
         lambda s: 0 if s == 0 else scale_density(s, df) * equicorrelated_normal(
-            np.full(n, -np.inf), np.full(n, b * s - d), rho), 0, np.inf, epsabs=1e-12)[0]
+            np.full(n, -np.inf), np.full(n, b * s - d), rho), 0, np.inf)
     result = ormid.mvt_cdf(np.full(n, b), corr=rho, df=df, delta=np.full(n, d),
                            abseps=1e-5, seed=4)
     assert abs(float(result) - exact) <= float(result.error)

@@ -1,26 +1,27 @@
 """Gauss rules against the moments of their densities; Sobol points
 against the structure of the sequence."""
+import math
 import threading
 
 import numpy as np
 import pytest
-from scipy import special
 
 import ormid
+from numerics import lbeta
 
 
 def beta_moment(k, a, b):
-    return np.exp(special.betaln(a + k + 1, b + 1) - special.betaln(a + 1, b + 1))
+    return math.exp(lbeta(a + k + 1, b + 1) - lbeta(a + 1, b + 1))
 
 
 def gamma_moment(k, a):
-    return np.exp(special.gammaln(a + k + 1) - special.gammaln(a + 1))
+    return math.exp(math.lgamma(a + k + 1) - math.lgamma(a + 1))
 
 
 def hermite_moment(k, a):
     if k % 2:
         return 0.0
-    return np.exp(special.gammaln((a + k + 1) / 2) - special.gammaln((a + 1) / 2))
+    return math.exp(math.lgamma((a + k + 1) / 2) - math.lgamma((a + 1) / 2))
 
 
 # (kind, n, alpha, beta, moment function, exact degree, number of nodes)
