@@ -160,7 +160,8 @@ extern "C" {
 #define ORMID_ERR_STANDARD_DEVIATION 27  /* a standard deviation not positive and finite */
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
 #define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
-#define ORMID_ERR_COUNT 30               /* number of error codes (not a code) */
+#define ORMID_ERR_BUSY 30                /* the context is in use by a call running at the same time */
+#define ORMID_ERR_COUNT 31               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
