@@ -125,6 +125,9 @@ TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
     lower.insert(lower.end(), prob.lower.begin(), prob.lower.end());
     upper.insert(upper.end(), prob.upper.begin(), prob.upper.end());
   }
+  // Four threads: workers run the rows while the calling thread reports;
+  // one thread: the calling thread runs them and reports from inside.
+  for (const int threads : {4, 1})
   for (const MethodCase& m : kMethods) {
     ormid_context* c = ormid_context_create(1, nullptr);
     const ormid_problem p = prob.shared(m.method, m.df);
@@ -139,14 +142,15 @@ TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
     b.error = error.data();
     b.status = status.data();
     Canceller cancel;
-    const ormid_options o = endless(cancel_later, cancel);
+    const ormid_options o = endless(cancel_later, cancel, threads);
     const int code = ormid_probability_batch(c, &p, &b, &o);
     const double latency = seconds_since(cancel.when);
     ormid_context_free(c);
     ASSERT_TRUE(cancel.cancelled) << m.name;
     EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
     EXPECT_LT(latency, kGenerousSeconds) << m.name;
-    std::printf("batch cancel latency, %s: %.2f ms\n", m.name, 1e3 * latency);
+    std::printf("batch cancel latency, %d threads, %s: %.2f ms\n", threads, m.name,
+                1e3 * latency);
     for (int r = 0; r < kRows; ++r) {
       EXPECT_EQ(status[r], ORMID_STATUS_NOT_COMPUTED) << m.name << " row " << r;
       EXPECT_TRUE(std::isnan(value[r]) && std::isnan(error[r])) << m.name << " row " << r;
