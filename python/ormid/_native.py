@@ -123,7 +123,7 @@ def strerror(code):
 STATUS_MESSAGES = {
     STATUS_MET: "the error estimate meets the tolerance",
     STATUS_BUDGET: "the evaluation budget ran out before the tolerance was met",
-    STATUS_NOT_COMPUTED: "not computed: the batch was cancelled before this row started",
+    STATUS_NOT_COMPUTED: "not computed: the batch was cancelled before this row was finished",
     STATUS_INVALID_ROW: "not computed: invalid input in this row",
 }
 
