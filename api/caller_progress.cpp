@@ -8,7 +8,10 @@ namespace {
 // reports meant for people.
 timespec now() {
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+#ifdef CLOCK_MONOTONIC_COARSE
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0) return t;
+#endif
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return t;
 }
 
