@@ -2,7 +2,9 @@
 // Row i runs on fresh method states started at stream row_offset + i of the
 // context's seed, so its result does not depend on which thread runs it or
 // when. The calling thread works too, unless it reports progress, in which
-// case it waits on a condition variable between calls of the callback.
+// case it waits on a condition variable between calls of the callback; a
+// batch on one thread with a callback runs on the calling thread, which
+// then reports from inside the rows.
 #include <errno.h>
 #include <pthread.h>
 #include <sched.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "api/call_checks.h"
+#include "api/caller_progress.h"
 #include "api/context.h"
 #include "api/problem_form.h"
 #include "api/solve_row.h"
@@ -25,7 +28,12 @@ struct BatchJob {
   Tolerances tolerances;
   int64_t next = 0;     // next row to claim (atomic)
   int64_t done = 0;     // rows finished (atomic)
-  int cancelled = 0;    // atomic
+  CancelFlag own_cancel;
+  // Asked between rows and inside them: own_cancel, raised by the calling
+  // thread while workers run, or the flag of `caller` when the calling
+  // thread computes the rows itself.
+  CancelFlag* cancel = &own_cancel;
+  CallerProgress* caller = nullptr;
   pthread_mutex_t mutex;
   pthread_cond_t finished;
   int running = 0;                 // worker threads still running (under mutex)
@@ -56,10 +64,10 @@ void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
                       b.upper ? b.upper + offset : nullptr,
                       b.infinity ? b.infinity + offset : nullptr,
                       b.mean ? b.mean + offset : form.mean, row);
-  RowAnswer a{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0, code};
+  RowAnswer a{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0, code, false};
   if (code == ORMID_OK) {
     start_stream(*job.context, states, form.method, static_cast<uint64_t>(b.row_offset + i));
-    a = solve_row(states, form, row, job.tolerances);
+    a = solve_row(states, form, row, job.tolerances, job.cancel);
   }
   if (a.code != ORMID_OK) record_invalid(job, i, a.code);
   b.value[i] = a.value;
@@ -70,11 +78,12 @@ void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
 
 void run_rows(BatchJob& job, MethodStates& states) {
   for (;;) {
-    if (__atomic_load_n(&job.cancelled, __ATOMIC_ACQUIRE)) return;
+    if (job.caller ? cancelled(job.cancel) : cancel_raised(job.cancel)) return;
     const int64_t i = __atomic_fetch_add(&job.next, 1, __ATOMIC_RELAXED);
     if (i >= job.batch->rows) return;
     solve_batch_row(job, states, i);
-    __atomic_fetch_add(&job.done, 1, __ATOMIC_RELEASE);
+    const int64_t done = __atomic_add_fetch(&job.done, 1, __ATOMIC_RELEASE);
+    if (job.caller) job.caller->done = done;
   }
 }
 
@@ -142,8 +151,7 @@ void report_progress(BatchJob& job, const CallOptions& call) {
     if (job.running == 0) break;
     pthread_mutex_unlock(&job.mutex);
     const int64_t done = __atomic_load_n(&job.done, __ATOMIC_ACQUIRE);
-    if (call.progress(call.progress_user, done, total) != 0)
-      __atomic_store_n(&job.cancelled, 1, __ATOMIC_RELEASE);
+    if (call.progress(call.progress_user, done, total) != 0) raise_cancel(job.cancel);
     pthread_mutex_lock(&job.mutex);
   }
   pthread_mutex_unlock(&job.mutex);
@@ -176,11 +184,18 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
   for (int k = 0; k < threads; ++k) workers[k] = Worker{&job, context.workers[k]};
   int code = ORMID_OK;
   int started = 0;
-  if (call.progress) {
+  CallerProgress caller(call, rows);
+  if (call.progress && threads == 1) {
+    // One thread: the calling thread computes the rows and reports between
+    // and inside them (no worker to start).
+    job.caller = &caller;
+    job.cancel = caller.cancel();
+    run_rows(job, *workers[0].states);
+  } else if (call.progress) {
     started = start_threads(job, workers, handles, 0, threads);
     if (started == 0) {
       code = ORMID_ERR_THREAD;
-      job.cancelled = 1;
+      raise_cancel(job.cancel);
     } else {
       report_progress(job, call);
     }
@@ -192,7 +207,8 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
   pthread_cond_destroy(&job.finished);
   pthread_mutex_destroy(&job.mutex);
 
-  // Every claimed row was finished; the rest were never started.
+  // Every claimed row was finished or stopped (and then written as not
+  // computed); the rest were never started.
   const int64_t claimed = job.next < rows ? job.next : rows;
   for (int64_t i = claimed; i < rows; ++i) {
     batch.value[i] = __builtin_nan("");
@@ -202,7 +218,7 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
   }
   if (call.progress && code == ORMID_OK) call.progress(call.progress_user, job.done, rows);
   if (code != ORMID_OK) return code;
-  if (job.cancelled) return ORMID_ERR_CANCELLED;
+  if (cancel_raised(job.cancel)) return ORMID_ERR_CANCELLED;
   return job.first_invalid_code;
 }
 
@@ -217,6 +233,8 @@ extern "C" ORMID_EXPORT int ormid_probability_batch(ormid_context* context,
                                                     const ormid_options* options) {
   if (!context || !batch) return ORMID_ERR_NULL_ARGUMENT;
   if (!large_enough(batch)) return ORMID_ERR_STRUCT_SIZE;
+  const ContextUse use(context);
+  if (!use.taken()) return ORMID_ERR_BUSY;
   int code = check_problem(problem);
   CallOptions call;
   if (code == ORMID_OK) code = read_options(options, call);
@@ -227,6 +245,7 @@ extern "C" ORMID_EXPORT int ormid_probability_batch(ormid_context* context,
   if (batch->rows > 0 && (!batch->value || !batch->error || !batch->status))
     return ORMID_ERR_NULL_ARGUMENT;
   code = form_shared(*problem, *context->form, context->work);
+  if (code == ORMID_OK) code = check_budget(*context->form, call.tolerances);
   if (code != ORMID_OK || batch->rows == 0) return code;
   return run_batch(*context, *batch, call);
 }

@@ -1,5 +1,7 @@
 #include "api/call_checks.h"
 
+#include "mvt/subregion/basic_rule.h"
+
 namespace ormid::api {
 
 int read_options(const ormid_options* options, CallOptions& out) {
@@ -21,6 +23,11 @@ int read_options(const ormid_options* options, CallOptions& out) {
   // The callback is for people watching: a millisecond is the finest step.
   out.progress_interval = options->progress_interval < 1e-3 ? 1e-3 : options->progress_interval;
   return ORMID_OK;
+}
+
+int check_budget(const SharedForm& form, const Tolerances& t) {
+  if (form.method != ORMID_SUBREGION || form.n < 2) return ORMID_OK;
+  return t.maxevl < subregion::rule_point_count(form.n - 1) ? ORMID_ERR_BUDGET : ORMID_OK;
 }
 
 int check_problem(const ormid_problem* problem) {

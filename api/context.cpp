@@ -44,7 +44,9 @@ ORMID_EXPORT void ormid_context_free(ormid_context* c) {
 
 ORMID_EXPORT int ormid_context_reseed(ormid_context* c, uint64_t seed) {
   if (!c) return ORMID_ERR_NULL_ARGUMENT;
-  c->seed = seed;
+  const ormid::api::ContextUse use(c);
+  if (!use.taken()) return ORMID_ERR_BUSY;
+  __atomic_store_n(&c->seed, seed, __ATOMIC_RELAXED);
   ormid::api::set_seed(c->streams, seed);
   ormid::api::reset_states(*c->sequential, c->streams.lattice, c->streams.classic);
   return ORMID_OK;
@@ -68,6 +70,9 @@ ORMID_EXPORT ormid_context* ormid_context_create(uint64_t seed, int* error) {
   return c;
 }
 
-ORMID_EXPORT uint64_t ormid_context_seed(const ormid_context* c) { return c ? c->seed : 0; }
+// Only reads the seed (atomically), so it may run beside a call on the context.
+ORMID_EXPORT uint64_t ormid_context_seed(const ormid_context* c) {
+  return c ? __atomic_load_n(&c->seed, __ATOMIC_RELAXED) : 0;
+}
 
 }  // extern "C"

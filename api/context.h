@@ -20,9 +20,34 @@ struct ormid_context {
   double* work;  // kMaxDimension^2 doubles
   ormid::api::MethodStates** workers;
   int worker_count;
+  int busy;  // 1 while a call uses the context (atomic; see ContextUse)
 };
 
 namespace ormid::api {
+
+// Marks a context in use for the life of the object. Every function that
+// reads or writes a context takes it first: a second call while one runs
+// gets taken() == false and must return ORMID_ERR_BUSY without touching
+// the context. One compare-exchange at entry and one store at exit.
+class ContextUse {
+ public:
+  explicit ContextUse(ormid_context* context) : context_(context) {
+    int expected = 0;
+    if (!context_ ||
+        !__atomic_compare_exchange_n(&context_->busy, &expected, 1, false, __ATOMIC_ACQUIRE,
+                                     __ATOMIC_RELAXED))
+      context_ = nullptr;
+  }
+  ~ContextUse() {
+    if (context_) __atomic_store_n(&context_->busy, 0, __ATOMIC_RELEASE);
+  }
+  ContextUse(const ContextUse&) = delete;
+  ContextUse& operator=(const ContextUse&) = delete;
+  bool taken() const { return context_ != nullptr; }
+
+ private:
+  ormid_context* context_;
+};
 
 // Makes sure the context holds at least `count` worker states; returns the
 // number it holds (less when memory ran out).

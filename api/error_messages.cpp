@@ -38,6 +38,7 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "a standard deviation is not positive and finite",
     "a point is not a number",
     "maxpts is below the least the method needs for one estimate",
+    "the context is in use by another call",
 };
 
 }  // namespace

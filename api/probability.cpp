@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "api/call_checks.h"
+#include "api/caller_progress.h"
 #include "api/context.h"
 #include "api/problem_form.h"
 #include "api/solve_row.h"
@@ -51,27 +52,41 @@ ORMID_EXPORT int ormid_method_max_dimension(int method) { return method_capacity
 
 ORMID_EXPORT int ormid_probability(ormid_context* context, const ormid_problem* problem,
                                    const ormid_options* options, ormid_result* result) {
-  if (!context || !result) return ORMID_ERR_NULL_ARGUMENT;
+  if (!result) return ORMID_ERR_NULL_ARGUMENT;
   if (!large_enough(result)) return ORMID_ERR_STRUCT_SIZE;
   result->value = __builtin_nan("");
   result->error = __builtin_nan("");
   result->status = ORMID_STATUS_INVALID_ROW;
   result->evaluations = 0;
+  result->seed = 0;
+  if (!context) return ORMID_ERR_NULL_ARGUMENT;
+  const ContextUse use(context);
+  if (!use.taken()) return ORMID_ERR_BUSY;
   result->seed = context->seed;
   int code = check_problem(problem);
   CallOptions call;
   if (code == ORMID_OK) code = read_options(options, call);
   if (code == ORMID_OK) code = form_shared(*problem, *context->form, context->work);
+  if (code == ORMID_OK) code = check_budget(*context->form, call.tolerances);
   RowForm row;
   if (code == ORMID_OK)
     code = form_row(*context->form, problem->lower, problem->upper, problem->infinity,
                     problem->mean, row);
   if (code != ORMID_OK) return code;
-  const RowAnswer a = solve_row(*context->sequential, *context->form, row, call.tolerances);
+  // With a callback the row itself reports (rows done 0 of 1) between
+  // passes, and stops when the callback asks.
+  CallerProgress progress(call, 1);
+  const RowAnswer a = solve_row(*context->sequential, *context->form, row, call.tolerances,
+                                progress.cancel());
+  if (a.cancelled) {
+    result->status = ORMID_STATUS_NOT_COMPUTED;
+    return ORMID_ERR_CANCELLED;
+  }
   result->value = a.value;
   result->error = a.error;
   result->status = a.status;
   result->evaluations = a.evaluations;
+  if (call.progress) call.progress(call.progress_user, 1, 1);
   return a.code;
 }
 

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include "api/call_checks.h"
+#include "api/caller_progress.h"
 #include "api/context.h"
 #include "api/problem_form.h"
 #include "api/solve_row.h"
@@ -32,6 +33,7 @@ struct QuantileSearch {
   Tolerances tolerances;
   double target;
   int tail;
+  CallerProgress* progress;  // reports probability evaluations made; may cancel
   int evaluations_made = 0;
   int64_t evaluations = 0;  // -1 once a method did not count
   int code = ORMID_OK;
@@ -50,10 +52,12 @@ struct QuantileSearch {
     RowForm row;
     int c = form_row(*form, lower, upper, infi, form->mean, row);
     RowAnswer a{};
+    progress->done = evaluations_made;
+    if (c == ORMID_OK && progress->report_if_due()) c = ORMID_ERR_CANCELLED;
     if (c == ORMID_OK) {
       start_stream(*context, *states, form->method, 0);
-      a = solve_row(*states, *form, row, tolerances);
-      c = a.code;
+      a = solve_row(*states, *form, row, tolerances, progress->cancel());
+      c = a.cancelled ? ORMID_ERR_CANCELLED : a.code;
     }
     ++evaluations_made;
     if (c != ORMID_OK) {
@@ -132,13 +136,17 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
                                            double p, int tail, double tolerance,
                                            const ormid_options* options,
                                            ormid_quantile_result* result) {
-  if (!context || !result) return ORMID_ERR_NULL_ARGUMENT;
+  if (!result) return ORMID_ERR_NULL_ARGUMENT;
   if (!large_enough(result)) return ORMID_ERR_STRUCT_SIZE;
   const double nan = __builtin_nan("");
   result->quantile = result->error = result->probability = result->probability_error = nan;
   result->status = ORMID_STATUS_INVALID_ROW;
   result->iterations = 0;
   result->evaluations = 0;
+  result->seed = 0;
+  if (!context) return ORMID_ERR_NULL_ARGUMENT;
+  const ContextUse use(context);
+  if (!use.taken()) return ORMID_ERR_BUSY;
   result->seed = context->seed;
   int code = check_problem(problem);
   CallOptions call;
@@ -149,6 +157,7 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
     return ORMID_ERR_TAIL;
   if (!(tolerance >= 0)) return ORMID_ERR_OPTIONS;
   code = form_shared(*problem, *context->form, context->work);
+  if (code == ORMID_OK) code = check_budget(*context->form, call.tolerances);
   if (code != ORMID_OK) return code;
   if (problem->mean) {
     for (int i = 0; i < problem->dimension; ++i)
@@ -157,7 +166,12 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   if (reserve_workers(*context, 1) < 1) return ORMID_ERR_NO_MEMORY;
 
   const SharedForm& form = *context->form;
-  QuantileSearch search{context, context->workers[0], &form, call.tolerances, p, tail};
+  // With a callback the evaluations themselves report (rows done = the
+  // probability evaluations made, rows total 0: not known in advance) and
+  // stop when it asks.
+  CallerProgress progress(call, 0);
+  QuantileSearch search{context, context->workers[0], &form, call.tolerances, p, tail,
+                        &progress};
   double a = 0;
   double b = 0;
   initial_bracket(form, p, tail, &a, &b);
@@ -258,5 +272,6 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   result->status = iterations < kMaxIterations ? tb.status : ORMID_STATUS_BUDGET;
   result->iterations = search.evaluations_made;
   result->evaluations = search.evaluations;
+  if (call.progress) call.progress(call.progress_user, search.evaluations_made, 0);
   return ORMID_OK;
 }

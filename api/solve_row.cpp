@@ -4,10 +4,18 @@
 
 namespace ormid::api {
 
+void attach_cancel_flag(MethodStates& s, CancelFlag* cancel) {
+  s.lattice.driver.cancel = cancel;
+  s.classic.cancel = cancel;
+  s.subregion.subdivision.cancel = cancel;
+  s.spherical.cancel = cancel;
+}
+
 RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
-                    const Tolerances& t) {
-  RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
+                    const Tolerances& t, CancelFlag* cancel) {
+  RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
   if (row.empty) return answer;
+  attach_cancel_flag(s, cancel);
   int status = 0;
   int lattice_evaluations = 0;
   int64_t evaluations = -1;
@@ -42,7 +50,17 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
       evaluations = s.spherical.ivls;  // directions
       break;
   }
+  attach_cancel_flag(s, nullptr);
   answer.evaluations = evaluations;
+  if (cancel_raised(cancel)) {
+    // What the stopped driver left is no estimate.
+    answer.value = __builtin_nan("");
+    answer.error = __builtin_nan("");
+    answer.status = ORMID_STATUS_NOT_COMPUTED;
+    answer.evaluations = 0;
+    answer.cancelled = true;
+    return answer;
+  }
   if (status == 0 || status == 1) {
     answer.status = status;
     return answer;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "api/method_states.h"
+#include "common/cancel_flag.h"
 #include "api/problem_form.h"
 
 namespace ormid::api {
@@ -21,12 +22,18 @@ struct RowAnswer {
   int status;           // ORMID_STATUS_*
   int64_t evaluations;  // -1: not counted by the method
   int code;             // ORMID_OK, or the error a method status stands for
+  bool cancelled;       // stopped by the cancel flag: status NOT_COMPUTED, value and error NaN
 };
 
 // Empty rows give 0 without integration; a method status 2 or 3 becomes an
-// error code (value and error NaN).
+// error code (value and error NaN). The method's drivers ask `cancel`
+// (may be null) between passes and blocks of points; a row it stopped is
+// reported as not computed, whatever the method had reached.
 RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
-                    const Tolerances& t);
+                    const Tolerances& t, CancelFlag* cancel = nullptr);
+
+// Points every driver state in s at `cancel` (null: never stopped).
+void attach_cancel_flag(MethodStates& s, CancelFlag* cancel);
 
 }  // namespace ormid::api
 

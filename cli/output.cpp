@@ -1,7 +1,10 @@
 #include "cli/output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -67,6 +70,68 @@ mode_t mode_for(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// The hidden names of temporary files beside FILE: ".FILE." and six
+// letters or digits, as mkstemp makes them.
+bool temporary_name_of(const std::string& name, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+    return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  return true;
+}
+
+// A writer holds an exclusive lock on its temporary file for as long as it
+// lives (the kernel drops it when the process dies, however it dies). A
+// temporary file of ours that nobody holds, and that has not changed for a
+// while (so it is not one another run has only just made and not locked
+// yet), was left by a run that was killed: it is removed.
+constexpr time_t kStaleSeconds = 10;
+
+void remove_stale_temporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!temporary_name_of(name, base)) continue;
+    const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+        now - status.st_mtime >= kStaleSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // Still the same file under that name: then it is the stale one.
+      struct stat named;
+      if (lstat(path.c_str(), &named) == 0 && named.st_ino == status.st_ino &&
+          named.st_dev == status.st_dev)
+        unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
+// A fresh hidden name beside the target for a file being put in place.
+std::string random_temporary_name(const std::string& folder, const std::string& base) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  static unsigned long long state = 0;
+  state = state * 6364136223846793005ull + 1442695040888963407ull +
+          static_cast<unsigned long long>(t.tv_nsec) + (static_cast<unsigned long long>(getpid()) << 32);
+  std::string name = folder + "/." + base + ".";
+  unsigned long long x = state;
+  for (int i = 0; i < 6; ++i) {
+    name += kLetters[(x >> 33) % 62];
+    x = x * 6364136223846793005ull + 1;
+  }
+  return name;
+}
+
 [[noreturn]] void write_failed(const std::string& where, int error) {
   // A reader that has gone away (with SIGPIPE ignored) ends the run quietly.
   if (error == EPIPE) throw WriteFailed{std::string()};
@@ -98,29 +163,45 @@ Output::Output(const std::string& given) {
     return;
   }
   size_t slash = path.rfind('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = folder_of(path) + "/." + base + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) bad_input("--output: cannot write in " + folder_of(path) + ": " + std::strerror(errno));
+  base_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  folder_ = folder_of(path);
   target_ = path;
-  temporary_ = name.data();
+  remove_stale_temporaries(folder_, base_);
+  // An unnamed file in the folder: nothing to leave behind whatever ends
+  // the run, even SIGKILL; it gets a name only when it is complete.
+  int fd = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    unnamed_ = true;
+  } else {
+    // File systems without unnamed files: a hidden named one, locked for
+    // as long as this run lives (see remove_stale_temporaries), removed on
+    // the signals that end a run and by a later run after a SIGKILL.
+    std::string pattern = folder_ + "/." + base_ + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd = mkstemp(name.data());
+    if (fd < 0) bad_input("--output: cannot write in " + folder_ + ": " + std::strerror(errno));
+    temporary_ = name.data();
+    guard_temporary(temporary_);
+  }
   fd_ = fd;
-  guard_temporary(temporary_);
+  flock(fd_, LOCK_EX | LOCK_NB);
   if (fchmod(fd_, mode_for(path)) != 0) {
     int error = errno;
     close(fd_);
-    unlink(temporary_.c_str());
-    release_temporary();
-    temporary_.clear();
+    if (!unnamed_) {
+      unlink(temporary_.c_str());
+      release_temporary();
+      temporary_.clear();
+    }
+    unnamed_ = false;
     write_failed(target_, error);
   }
 }
 
 Output::~Output() {
   if (temporary_.empty()) {
-    if (fd_ > 2) close(fd_);
+    if (fd_ > 2) close(fd_);  // an unnamed file simply goes away
     return;
   }
   close(fd_);
@@ -173,7 +254,9 @@ void Output::write_buffer() {
 
 void Output::finish() {
   write_buffer();
-  if (temporary_.empty()) {
+  if (unnamed_) {
+    name_unnamed_file();
+  } else if (temporary_.empty()) {
     if (fd_ != 1 && close(fd_) != 0) write_failed(target_, errno);
     fd_ = 1;
     return;
@@ -184,6 +267,28 @@ void Output::finish() {
   if (rename(temporary_.c_str(), target_.c_str()) != 0) write_failed(target_, errno);
   temporary_.clear();
   release_temporary();
+}
+
+// Links the complete unnamed file under a fresh hidden name (renamed over
+// the target next, since a link cannot replace an existing file). The
+// name exists only between the link and the rename, with the file still
+// locked by this run.
+void Output::name_unnamed_file() {
+  const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = random_temporary_name(folder_, base_);
+    guard_temporary(name);
+    int linked = linkat(AT_FDCWD, by_descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == ENOENT) linked = linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      temporary_ = name;
+      unnamed_ = false;
+      return;
+    }
+    release_temporary();
+    if (errno != EEXIST) write_failed(target_, errno);
+  }
+  write_failed(target_, EEXIST);
 }
 
 const char* const kOutputHelp =

@@ -1,7 +1,10 @@
-// Where results go: standard output, or the file of --output, written to a
-// temporary file in the same folder and renamed into place only once it is
-// complete. An interrupted or failed run leaves no partial file and an
-// existing file untouched. Every write is checked.
+// Where results go: standard output, or the file of --output, written to an
+// unnamed temporary file in the same folder (or, where the file system has
+// none, a hidden locked one) and put into place only once it is complete.
+// An interrupted, failed or killed run leaves no partial file and an
+// existing file untouched; a hidden file a killed run left on a file
+// system without unnamed files is removed by the next run. Every write is
+// checked.
 #ifndef ORMID_CLI_OUTPUT_H
 #define ORMID_CLI_OUTPUT_H
 
@@ -45,8 +48,12 @@ class Output {
  private:
   static constexpr size_t kChunk = 1 << 16;
   void write_buffer();
+  void name_unnamed_file();
   std::string target_;     // empty: standard output
-  std::string temporary_;  // the file being written
+  std::string folder_;     // of the target
+  std::string base_;       // the target's file name
+  std::string temporary_;  // the named file being written, if any
+  bool unnamed_ = false;   // fd_ is an unnamed file (O_TMPFILE)
   int fd_ = 1;
   std::string buffer_;
 };

@@ -59,7 +59,12 @@ extern "C" {
  * constraint on those and is counted in infis with the doubly infinite
  * ones, so n - infis is always the number of variables left to integrate;
  * d and e then include its constraint on the first variable;
- * integrand: its value at x for the latest setup (not-a-number when n > 19).
+ * integrand: its value at x for the latest setup. Its n is the number of
+ * coordinates of x and must be n - infis - 1 with the n and infis of that
+ * setup (infis as the setup returned it, dependent variables included, not
+ * as counted from the codes); n below 1 gives e - d. A larger n (more
+ * than 19, or more coordinates than the setup has integration variables
+ * after the first, or any n >= 1 before a setup) gives not-a-number.
  */
 double fncmvt_0_(int* selector, int* n, double* x, int* nu, double* corr, double* lower,
                  double* upper, int* infi, int* infis, double* d, double* e);

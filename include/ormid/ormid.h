@@ -47,8 +47,8 @@
  *     ORMID_STATUS_MET           0  the error estimate meets the tolerance
  *     ORMID_STATUS_BUDGET        1  the budget ran out first, or the
  *                                   estimate is not a number
- *     ORMID_STATUS_NOT_COMPUTED  4  batch row not started (cancelled);
- *                                   value and error NaN
+ *     ORMID_STATUS_NOT_COMPUTED  4  row not finished because the call was
+ *                                   cancelled; value and error NaN
  *     ORMID_STATUS_INVALID_ROW   5  batch row with invalid input (NaN limit
  *                                   or mean); value and error NaN
  *   The tolerance is met when error <= max(abseps, releps * |value|).
@@ -107,8 +107,14 @@
  *   Every function is reentrant. A context, and a Sobol generator, must not
  *   be used by two calls at the same time; different contexts and
  *   generators are independent and may be used from different threads at
- *   once. Problem, batch and options structs and all input arrays are only
- *   read and may be shared read-only between concurrent calls. The
+ *   once. A context knows when it is in use: a call on it while another
+ *   runs (ormid_probability, ormid_probability_batch, ormid_quantile,
+ *   ormid_context_reseed) returns ORMID_ERR_BUSY at once and touches
+ *   neither the context nor the running call (one atomic compare-exchange
+ *   at entry and a store at exit, a few nanoseconds); ormid_context_seed
+ *   may run beside any call; ormid_context_free must not. Problem, batch
+ *   and options structs and all input arrays are only read and may be
+ *   shared read-only between concurrent calls. The
  *   distribution functions and the Gauss rules need no context and may be
  *   called from any number of threads at once. ormid_probability_batch
  *   runs its own worker threads (POSIX threads), which never touch the
@@ -147,7 +153,7 @@ extern "C" {
 #define ORMID_ERR_NONCENTRALITY 14       /* non-centralities with a method other than lattice, or not finite */
 #define ORMID_ERR_OPTIONS 15             /* maxpts < 1, a tolerance negative or NaN, threads < 0, ... */
 #define ORMID_ERR_ROWS 16                /* batch rows or row_offset negative */
-#define ORMID_ERR_CANCELLED 17           /* the progress callback cancelled the batch */
+#define ORMID_ERR_CANCELLED 17           /* the progress callback cancelled the call */
 #define ORMID_ERR_THREAD 18              /* a worker thread could not be started */
 #define ORMID_ERR_PROBABILITY 19         /* quantile probability not in (0, 1) */
 #define ORMID_ERR_TAIL 20                /* unknown tail */
@@ -160,7 +166,8 @@ extern "C" {
 #define ORMID_ERR_STANDARD_DEVIATION 27  /* a standard deviation not positive and finite */
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
 #define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
-#define ORMID_ERR_COUNT 30               /* number of error codes (not a code) */
+#define ORMID_ERR_BUSY 30                /* the context is in use by a call running at the same time */
+#define ORMID_ERR_COUNT 31               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
@@ -247,8 +254,15 @@ typedef struct ormid_problem {
   double df;                    /* 0 or +inf: normal; 1..100000 (integer): t */
 } ormid_problem;
 
-/* Called by batches: rows done so far and rows in the call. A nonzero
- * return cancels the batch. */
+/* Progress of a call, on the calling thread, at most every
+ * progress_interval seconds (to within the few milliseconds of the clock
+ * it uses) and once at the end: by ormid_probability_batch with the rows
+ * done so far and the rows in the call; by ormid_probability with 0 of 1
+ * while the row runs (then 1 of 1); by ormid_quantile with the probability
+ * evaluations made and rows_total 0 (not known in advance). A nonzero
+ * return cancels the call: the drivers of every method look between
+ * passes and blocks of points, so it ends within about a millisecond at
+ * any budget, with ORMID_ERR_CANCELLED. */
 typedef int (*ormid_progress_callback)(void* user, int64_t rows_done, int64_t rows_total);
 
 typedef struct ormid_options {
@@ -292,7 +306,11 @@ void ormid_result_init(ormid_result* result);
  * states, on the calling thread. options NULL = the defaults of ormid_options_init. On an error
  * code nothing is integrated, the states are untouched and result (when not
  * NULL and large enough) holds value NaN, error NaN, status
- * ORMID_STATUS_INVALID_ROW. */
+ * ORMID_STATUS_INVALID_ROW (also when context is NULL). With a progress
+ * callback the row reports from inside; when the callback cancels, the
+ * call returns ORMID_ERR_CANCELLED with value and error NaN and status
+ * ORMID_STATUS_NOT_COMPUTED, and the continuing states have advanced as
+ * far as the row went. A callback that never cancels changes no result. */
 int ormid_probability(ormid_context* context, const ormid_problem* problem,
                       const ormid_options* options, ormid_result* result);
 
@@ -320,14 +338,18 @@ void ormid_batch_init(ormid_batch* batch);
  * machine's cores; never more threads than rows); the problem's lower,
  * upper, infinity fields are ignored, its mean is the default of
  * batch->mean. Shared inputs are checked first: on an error there nothing
- * is integrated and nothing written. A row with its own invalid input gets
+ * is integrated and nothing written (the budget is such an input: for the
+ * subregion method maxpts below one rule application in dimension n - 1 is
+ * ORMID_ERR_BUDGET). A row with its own invalid input gets
  * ORMID_STATUS_INVALID_ROW; the other rows are computed and the function
  * returns the code of the first invalid row. With a progress callback the
  * calling thread calls it at most every progress_interval seconds and once
- * at the end; when it returns nonzero the rows not yet started get
- * ORMID_STATUS_NOT_COMPUTED, rows done are kept, and the function returns
- * ORMID_ERR_CANCELLED. Results do not depend on threads or row_offset
- * splitting (see the header comment). */
+ * at the end (on one thread the calling thread runs the rows itself and
+ * reports from inside them); when it returns nonzero the rows running are
+ * stopped and they and the rows not yet started get
+ * ORMID_STATUS_NOT_COMPUTED, rows finished are kept to the bit, and the
+ * function returns ORMID_ERR_CANCELLED. Results do not depend on threads,
+ * row_offset splitting or a callback (see the header comment). */
 int ormid_probability_batch(ormid_context* context, const ormid_problem* problem,
                             const ormid_batch* batch, const ormid_options* options);
 
@@ -356,7 +378,9 @@ void ormid_quantile_result_init(ormid_quantile_result* result);
  * Brent's method on a bracket from the univariate and Bonferroni bounds
  * (widened until the probability brackets p), with common random numbers (see the header comment). tolerance: the
  * absolute tolerance on q (0 = a tenth of the error estimate of q implied
- * by the probability's tolerance). */
+ * by the probability's tolerance). With a progress callback the
+ * evaluations report from inside (see ormid_progress_callback); when it
+ * cancels, ORMID_ERR_CANCELLED and result as on an error. */
 int ormid_quantile(ormid_context* context, const ormid_problem* problem, double p, int tail,
                    double tolerance, const ormid_options* options,
                    ormid_quantile_result* result);

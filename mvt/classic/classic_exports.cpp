@@ -101,6 +101,11 @@ ORMID_EXPORT double fncmvt_0_(int* selector, int* n, double* x, int* nu, double*
                                            d, e);
   }
   if (*n > ormid::classic::kMaxClassicDimension - 1) return __builtin_nan("");
+  // A point has one coordinate per integration variable but the last
+  // (n - infis - 1 of the latest setup, infis counting dependent variables
+  // too). More would read rows that belong to no integration variable and
+  // give a plausible but wrong value; before any setup there is none.
+  if (*n >= 1 && *n > s.integrand.regular - 1) return __builtin_nan("");
   return ormid::classic::evaluate_integrand(s.integrand, s.density, *n, x);
 }
 

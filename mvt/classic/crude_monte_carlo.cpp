@@ -37,7 +37,7 @@ void crude_monte_carlo_with(const SeparationKernel& kernel, ClassicLibraryState&
   // conditional probabilities.
   const double range = s.integrand.e1 - s.integrand.d1;
   int mpt = 10 * n * n + 25;
-  crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 0, range);
+  crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 0, range, s.cancel);
   // Counted in 64 bits: the last batch may take the count up to 9 past the
   // budget, and the budget may be any 32-bit value.
   long long ivls = mpt;
@@ -46,9 +46,9 @@ void crude_monte_carlo_with(const SeparationKernel& kernel, ClassicLibraryState&
     eps = epsabs;
     const double relative = epsrel * fabs(*value);
     if (relative > eps) eps = relative;
-    if (!(*errest > eps && ivls < maxevl)) break;
+    if (!(*errest > eps && ivls < maxevl) || cancelled(s.cancel)) break;
     mpt = next_crude_batch(mpt, *errest, eps, maxevl - ivls);
-    crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 1, range);
+    crude_batch(s.uniform, comb, dim, mpt, integrand, errest, value, 1, range, s.cancel);
     ivls += mpt;
   }
   if (*errest > eps && ivls >= maxevl) *status = 1;

@@ -33,10 +33,12 @@ struct CrudeCombination {
 // integrand that evaluates blocks of points (point_block.h) gets the same
 // points in blocks. A positive `range` says the integrand's values lie in
 // [0, range]: a batch whose pair averages are all equal then counts with
-// the variance of equal_samples.h instead of 0.
+// the variance of equal_samples.h instead of 0. A raised `cancel` ends the
+// batch between blocks; its outputs are then no estimate.
 template <class Integrand>
 void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int batch_size,
-                 Integrand&& f, double* errest, double* value, int flag, double range = 0) {
+                 Integrand&& f, double* errest, double* value, int flag, double range = 0,
+                 CancelFlag* cancel = nullptr) {
   if (flag <= 0) {
     comb.varest = 0;
     *value = 0;
@@ -56,6 +58,7 @@ void crude_batch(CombinedMrgState& uniform, CrudeCombination& comb, int dim, int
     double xt[kMaxCrudeDimension * kClassicBlockPoints];
     double fs[kClassicBlockPoints];
     for (int m0 = 1; m0 <= npts; m0 += kClassicBlockPairs) {
+      if (cancelled(cancel)) break;
       const int pairs = npts - m0 + 1 < kClassicBlockPairs ? npts - m0 + 1 : kClassicBlockPairs;
       for (int q = 0; q < pairs; ++q) {
         for (int k = 0; k < dim; ++k) {

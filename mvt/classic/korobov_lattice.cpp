@@ -24,7 +24,7 @@ void korobov_method_with(const SeparationKernel& kernel, ClassicLibraryState& s,
   // conditional probabilities.
   const double range = s.integrand.e1 - s.integrand.d1;
   korobov_lattice(s.uniform, progress, dim, 0, maxevl, integrand, epsabs, epsrel, errest, value,
-                  status, range);
+                  status, range, s.cancel);
 }
 
 }  // namespace ormid::classic

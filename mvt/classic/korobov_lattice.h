@@ -37,9 +37,11 @@ inline double korobov_coordinate(double alpha, double vk, int k) {
 // generator vector vk; alpha and x are scratch of dim doubles. An
 // integrand that evaluates blocks of points (point_block.h) gets the same
 // points in blocks.
+// A raised `cancel` ends the sum between blocks (the sum is then no
+// estimate).
 template <class Integrand>
 double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, Integrand&& f,
-                   double* alpha, double* x) {
+                   double* alpha, double* x, CancelFlag* cancel = nullptr) {
   double sumfun = 0;
   for (int j = 0; j < dim; ++j) alpha[j] = next_uniform(uniform);
   if constexpr (EvaluatesPointBlocks<std::decay_t<Integrand>>::value) {
@@ -47,6 +49,7 @@ double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, 
     double xt[kMaxKorobovDimension * kClassicBlockPoints];
     double fs[kClassicBlockPoints];
     for (int k0 = 1; k0 <= p; k0 += kClassicBlockPairs) {
+      if (cancelled(cancel)) break;
       const int pairs = p - k0 + 1 < kClassicBlockPairs ? p - k0 + 1 : kClassicBlockPairs;
       for (int q = 0; q < pairs; ++q) {
         const int k = k0 + q;
@@ -78,10 +81,13 @@ double korobov_sum(CombinedMrgState& uniform, int dim, int p, const double* vk, 
 // maxevl. A positive `range` says the integrand's values lie in [0, range]:
 // a pass whose replicates are all equal then counts with the variance of
 // equal_samples.h (its replicates, not its points, are independent).
+// A raised `cancel` ends the run between blocks with status 1 (the outputs
+// are then no estimate).
 template <class Integrand>
 void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int dim, int minimum,
                      int maxevl, Integrand&& f, double epsabs, double epsrel, double* errest,
-                     double* value, int* status, double range = 0) {
+                     double* value, int* status, double range = 0,
+                     CancelFlag* cancel = nullptr) {
   if (dim > kMaxKorobovDimension) dim = kMaxKorobovDimension;
   double vk[kMaxKorobovDimension];
   double alpha[kMaxKorobovDimension];
@@ -113,7 +119,8 @@ void korobov_lattice(CombinedMrgState& uniform, KorobovProgress& progress, int d
     double varsqr = 0;
     const int lpsamp = progress.sampls / 2;
     for (int i = 1; i <= lpsamp; ++i) {
-      const double replicate = korobov_sum(uniform, dim, p, vk, f, alpha, x);
+      const double replicate = korobov_sum(uniform, dim, p, vk, f, alpha, x, cancel);
+      if (cancelled(cancel)) return;
       const double difint = (replicate - finval) / i;
       finval = difint + finval;
       varsqr = ((i - 2) * varsqr) / i + difint * difint;

@@ -8,6 +8,7 @@
 #ifndef ORMID_MVT_CLASSIC_LIBRARY_STATE_H
 #define ORMID_MVT_CLASSIC_LIBRARY_STATE_H
 
+#include "common/cancel_flag.h"
 #include "mvt/classic/separation_integrand.h"
 #include "mvt/classic/t_functions.h"
 #include "mvt/rng/combined_mrg.h"
@@ -18,6 +19,9 @@ struct ClassicLibraryState {
   CombinedMrgState uniform = kClassicUniformStart;   // uni_, shared by every classic method of the library
   TDensityCache density;                             // stdjac_ cache
   SeparationIntegrand integrand;                     // fncmvt_0_ state
+  // Asked by the methods' drivers between blocks of points; null in the
+  // libraries (common/cancel_flag.h).
+  CancelFlag* cancel = nullptr;
 };
 
 // The one instance of the library this code is linked into (defined in the classic exports group;

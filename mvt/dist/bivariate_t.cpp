@@ -17,12 +17,25 @@ double sign_transfer(double a, double b) {
 
 namespace {
 
-// d^2 / (d^2 + rest). When d is so small that its square underflows and
-// rest is 0 (|r| = 1), the quotient would be 0/0; it is then exactly 1.
-double squared_ratio(double d, double rest) {
+// d^2 / (d^2 + ors (nu + e^2)), in [0, 1]. When d is so small that its
+// square underflows and ors is 0 (|r| = 1), the quotient would be 0/0; it
+// is then exactly 1. When the denominator overflows while d^2 does not
+// (|d| or |e| from about 9.5e153 to 1.3e154, where d^2 + e^2 passes the
+// largest double), the plain quotient is a wrong 0 (it made the even
+// series give -0.25 at h = k = -1e154); the ratio is then formed with d
+// and e divided by the larger of them. Everywhere else the plain quotient
+// stands as it is; where d^2 itself overflows it is not-a-number, and the
+// caller recomputes with bounded limits.
+double squared_ratio(double d, double ors, int nu, double e) {
   const double dd = d * d;
-  const double denominator = dd + rest;
+  const double denominator = dd + ors * (nu + e * e);
   if (denominator == 0 && d != 0) return 1;
+  if (isinf(denominator) && !isinf(dd) && !isinf(e)) {
+    const double m = fmax(fabs(d), fabs(e));
+    const double ds = d / m;
+    const double es = e / m;
+    return (ds * ds) / (ds * ds + ors * (nu / m / m + es * es));
+  }
   return dd / denominator;
 }
 
@@ -72,8 +85,8 @@ double lower_orthant(int nu, double h, double k, double r) {
   double xnhk = 0;
   double xnkh = 0;
   if (fabs(hrk) + ors > 0) {
-    xnhk = squared_ratio(hrk, ors * (nu + k * k));
-    xnkh = squared_ratio(krh, ors * (nu + h * h));
+    xnhk = squared_ratio(hrk, ors, nu, k);
+    xnkh = squared_ratio(krh, ors, nu, h);
   }
   const int hs = sign_transfer(1, h - r * k) > 0 ? 1 : -1;
   const int ks = sign_transfer(1, k - r * h) > 0 ? 1 : -1;

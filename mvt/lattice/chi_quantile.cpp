@@ -7,7 +7,16 @@
 
 namespace ormid::lattice {
 
-double chi_quantile_correction(double lkn, int nu, double p, double r) {
+namespace {
+
+struct PlainCorrection {
+  double gap;   // p - Q(r) as the series forms it
+  double next;  // the corrected estimate
+};
+
+// The correction as the series gives it: a Newton step with a second-order
+// term on p - Q(r), Q the upper tail.
+PlainCorrection plain_correction(double lkn, int nu, double p, double r) {
   const double rr = r * r;
   // pf is the truncated series of exp(rr/2) (even nu) or its odd analogue.
   // The plain recurrence stands whenever it fits in a double; only when pf
@@ -34,11 +43,10 @@ double chi_quantile_correction(double lkn, int nu, double p, double r) {
   } else {
     df = (p - 2.0 * normal_cdf(-r)) - exp(log(0.7978845608028654 * r * pf) + log_scale - rr / 2.0);
   }
+  const double gap = df;
   df = df / exp(lkn + (nu - 1.0) * log(r) - rr / 2.0);
-  return r - df * (1.0 - df * (r - (nu - 1.0) / r) / 2.0);
+  return {gap, r - df * (1.0 - df * (r - (nu - 1.0) / r) / 2.0)};
 }
-
-namespace {
 
 // log P(chi_nu <= r) and log P(chi_nu > r), from the series of the lower
 // tail below its mode and the continued fraction of the upper tail above,
@@ -92,6 +100,37 @@ ChiTails chi_tails(double lkn, int nu, double r) {
     t.log_lower = log1p(-exp(t.log_upper));
   }
   return t;
+}
+
+// The safeguard of the exported correction. For large nu far in the lower
+// tail the series' p - Q(r) is lost in rounding (the exponent of Q is a
+// difference of numbers of size r^2/2 and the series a sum of nu/2 terms)
+// while the density that divides it is tiny: from an r that was already
+// the root (311.2656901 for nu = 100000, 1 - p = 1e-12) the plain step went
+// to 186.6. The difference is therefore checked against the smaller tail
+// of chi_tails, accurate to the rounding of lkn and of the exponent:
+//   - where the plain difference agrees with it (to half its size, or
+//     within that rounding), the plain result stands, bit for bit: so it
+//     does for every ordinary problem;
+//   - otherwise, where the accurate difference is within its rounding of
+//     0, r is the root and stays;
+//   - otherwise one Newton step on the accurate difference.
+// Steps of at most 1e-10 r are left as the series gives them.
+double safeguarded_correction(double lkn, int nu, double p, double r, const PlainCorrection& c) {
+  if (!(p > 0.0 && p < 1.0) || !(r > 0.0 && r < HUGE_VAL) || nu < 1) return c.next;
+  if (fabs(c.next - r) <= 1e-10 * r) return c.next;
+  const ChiTails t = chi_tails(lkn, nu, r);
+  // p - Q(r) from the smaller tail: Q = 1 - lower, and 1 - p is exact for
+  // p above 1/2.
+  const bool upper = p <= 0.5;
+  const double tail = exp(upper ? t.log_upper : t.log_lower);
+  const double gap = upper ? p - tail : tail - (1.0 - p);
+  const double scale = upper ? p : 1.0 - p;
+  const double rounding = 8.0 * 2.220446049250313e-16 *
+                          (fabs(lkn) + (nu - 1.0) * fabs(log(r)) + r * r / 2.0 + 16.0) * scale;
+  if (fabs(c.gap - gap) <= 0.5 * fabs(gap) + rounding) return c.next;
+  if (fabs(gap) <= rounding) return r;
+  return r - gap / exp(t.log_density);
 }
 
 // The quantile by Newton steps on the logarithm of the smaller tail, kept
@@ -161,6 +200,11 @@ double chi_log_constant(ChiCache& cache, int nu) {
 }
 
 }  // namespace
+
+double chi_quantile_correction(double lkn, int nu, double p, double r, bool safeguarded) {
+  const PlainCorrection c = plain_correction(lkn, nu, p, r);
+  return safeguarded ? safeguarded_correction(lkn, nu, p, r, c) : c.next;
+}
 
 double chi_upper_quantile(ChiCache& cache, int nu, double p) {
   if (nu <= 1) {

@@ -15,8 +15,14 @@ struct ChiCache {
 // The r >= 0 with P(chi_nu > r) = p (mvchnv_); uses and refreshes the cache.
 double chi_upper_quantile(ChiCache& cache, int nu, double p);
 
-// One corrected estimate of that quantile starting from r (mvchnc_).
-double chi_quantile_correction(double lkn, int nu, double p, double r);
+// One corrected estimate of that quantile starting from r (mvchnc_): one
+// Newton step with a second-order term on P(chi_nu > r) = p. safeguarded:
+// an r at which p - P(chi_nu > r) is lost in rounding is a root as far as
+// the arithmetic can tell and is returned as it is, instead of a step made
+// of rounding noise (the exported routine). chi_upper_quantile takes the
+// plain steps: it checks that they settle and otherwise brackets the root
+// itself.
+double chi_quantile_correction(double lkn, int nu, double p, double r, bool safeguarded = false);
 
 }  // namespace ormid::lattice
 

@@ -17,6 +17,7 @@
 
 #include <type_traits>
 
+#include "common/cancel_flag.h"
 #include "mvt/lattice/lattice_tables.h"
 #include "mvt/lattice/point_block.h"
 #include "mvt/lattice/problem_setup.h"
@@ -31,6 +32,10 @@ struct DriverState {
   int np = 1;       // index of the current rule size (1..28)
   int sampls = 8;   // random replicates per pass
   double varest[kMaxIntegrands] = {};  // inverse variance of each running estimate
+  // Asked between blocks of points and between replicates; null in the
+  // libraries (see common/cancel_flag.h). A stopped run's outputs are not
+  // an answer.
+  CancelFlag* cancel = nullptr;
 };
 
 // Moves the shift of coordinate j on by one step of the rule (generator vk
@@ -47,10 +52,11 @@ inline double next_point_coordinate(double* r, const double* vk, const int* pr, 
 // makes them, and the running mean taken in the plain loop's order.
 template <class Integrand>
 void lattice_points_in_blocks(int dim, double* value, int size, const double* vk, Integrand& f,
-                              double* r, const int* pr) {
+                              double* r, const int* pr, CancelFlag* cancel) {
   double xt[kMaxVariables * kBlockPoints];
   double fs[kBlockPoints];
   for (int k0 = 1; k0 <= size; k0 += kBlockPairs) {
+    if (cancelled(cancel)) return;
     const int pairs = size - k0 + 1 < kBlockPairs ? size - k0 + 1 : kBlockPairs;
     for (int q = 0; q < pairs; ++q) {
       for (int j = 0; j < dim; ++j) {
@@ -74,7 +80,8 @@ void lattice_points_in_blocks(int dim, double* value, int size, const double* vk
 // pr holds a permutation of 1..dim.
 template <class Integrand>
 void lattice_replicate(CombinedMrgState& rng, int dim, double* values, int size, const double* vk,
-                       int nfun, Integrand&& f, double* x, double* r, int* pr, double* fs) {
+                       int nfun, Integrand&& f, double* x, double* r, int* pr, double* fs,
+                       CancelFlag* cancel = nullptr) {
   for (int k = 0; k < nfun; ++k) values[k] = 0.0;
   // Each uniform is both the shift of coordinate j and the step of an
   // inside-out shuffle of the generator's coordinates.
@@ -85,7 +92,7 @@ void lattice_replicate(CombinedMrgState& rng, int dim, double* values, int size,
     pr[jp - 1] = j;
   }
   if constexpr (EvaluatesPointBlocks<std::decay_t<Integrand>>::value) {
-    lattice_points_in_blocks(dim, values, size, vk, f, r, pr);
+    lattice_points_in_blocks(dim, values, size, vk, f, r, pr, cancel);
   } else {
     for (int k = 1; k <= size; ++k) {
       for (int j = 0; j < dim; ++j) x[j] = next_point_coordinate(r, vk, pr, j);
@@ -102,6 +109,7 @@ void lattice_replicate(CombinedMrgState& rng, int dim, double* values, int size,
 // 1 <= nfun <= kMaxFun (<= kMaxIntegrands); the caller checks both.
 // evals >= 0 starts a new integration, a negative value continues the last
 // one from `value`; on return evals is the number of evaluations used.
+// A raised s.cancel ends the run at once with status 1 (see DriverState).
 // status: 0 tolerance met, 1 not met. An estimate or error estimate that
 // is not a number ends the integration with status 1: it can never meet a
 // tolerance (it would only propagate through the later passes).
@@ -154,7 +162,11 @@ void lattice_integrate(DriverState& s, CombinedMrgState& rng, int dim, int* eval
       varsqr[k] = 0.0;
     }
     for (int i = 1; i <= s.sampls; ++i) {
-      lattice_replicate(rng, dim, values, p, vk, nfun, f, x, r, pr, fs);
+      lattice_replicate(rng, dim, values, p, vk, nfun, f, x, r, pr, fs, s.cancel);
+      if (cancelled(s.cancel)) {
+        *evals = static_cast<int>(intvls);
+        return;
+      }
       for (int k = 0; k < nfun; ++k) {
         const double d = (values[k] - finval[k]) / i;
         finval[k] = finval[k] + d;

@@ -205,7 +205,7 @@ ORMID_EXPORT double mvchnv_(int* nu, double* p) {
 }
 
 ORMID_EXPORT double mvchnc_(double* lkn, int* nu, double* p, double* r) {
-  return ormid::lattice::chi_quantile_correction(*lkn, *nu, *p, *r);
+  return ormid::lattice::chi_quantile_correction(*lkn, *nu, *p, *r, true);
 }
 
 }  // extern "C"

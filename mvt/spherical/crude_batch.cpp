@@ -15,7 +15,8 @@ bool agree_to_rounding(double least, double most, int m) {
 }
 
 void run_batch(CrudeBatch& batch, SphericalIntegrand& integrand, CombinedMrgState& uniform,
-               RadialCache& radial, int m, int count, double* errest, double* value, int flag) {
+               RadialCache& radial, int m, int count, double* errest, double* value, int flag,
+               CancelFlag* cancel) {
   if (flag <= 0) {
     batch.varest = 0;
     *value = 0;
@@ -26,6 +27,7 @@ void run_batch(CrudeBatch& batch, SphericalIntegrand& integrand, CombinedMrgStat
   double least = INFINITY;
   double most = -INFINITY;
   for (int k = 1; k <= count; ++k) {
+    if (cancelled(cancel)) break;
     const double sample = evaluate_integrand(integrand, uniform, radial, m);
     const double findif = (sample - finval) / k;
     finval = finval + findif;

@@ -3,6 +3,7 @@
 #ifndef ORMID_MVT_SPHERICAL_CRUDE_BATCH_H
 #define ORMID_MVT_SPHERICAL_CRUDE_BATCH_H
 
+#include "common/cancel_flag.h"
 #include "mvt/rng/combined_mrg.h"
 #include "mvt/spherical/radial_probability.h"
 #include "mvt/spherical/spherical_integrand.h"
@@ -28,8 +29,10 @@ bool agree_to_rounding(double least, double most, int m);
 // its own: their spread is rounding, and the variance it gave (about 1e-34)
 // outweighed every earlier batch, so that the call returned that one value
 // (1/6 for a trivariate orthant of 0.185) with an error of 1e-17.
+// A raised `cancel` ends the batch between values (no estimate then).
 void run_batch(CrudeBatch& batch, SphericalIntegrand& integrand, CombinedMrgState& uniform,
-               RadialCache& radial, int m, int count, double* errest, double* value, int flag);
+               RadialCache& radial, int m, int count, double* errest, double* value, int flag,
+               CancelFlag* cancel = nullptr);
 
 }  // namespace ormid::spherical
 

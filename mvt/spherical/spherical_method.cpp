@@ -44,14 +44,14 @@ void spherical_probability(SphericalMethodState& s, CombinedMrgState& uniform, i
   const int ns = s.setup.ns;
   // The quotient is 0 for every n (ns < n^3): the first batch has 25 values.
   s.mpt = ns / (n * n * n) + 25;
-  run_batch(s.batch, s.integrand, uniform, s.radial, m, s.mpt, errest, value, 0);
+  run_batch(s.batch, s.integrand, uniform, s.radial, m, s.mpt, errest, value, 0, s.cancel);
   s.ivls = static_cast<int64_t>(s.mpt) * ns;
   for (;;) {
     const double relative = epsrel * fabs(*value);
     s.eps = epsabs >= relative ? epsabs : relative;
-    if (!(*errest > s.eps && s.ivls < maxevl)) break;
+    if (!(*errest > s.eps && s.ivls < maxevl) || cancelled(s.cancel)) break;
     s.mpt = next_batch_size(s.mpt, *errest, s.eps, maxevl, s.ivls, ns);
-    run_batch(s.batch, s.integrand, uniform, s.radial, m, s.mpt, errest, value, 1);
+    run_batch(s.batch, s.integrand, uniform, s.radial, m, s.mpt, errest, value, 1, s.cancel);
     s.ivls += static_cast<int64_t>(s.mpt) * ns;
   }
   if (*errest > s.eps && s.ivls >= maxevl) *status = 1;

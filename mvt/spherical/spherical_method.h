@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "common/cancel_flag.h"
 #include "mvt/rng/combined_mrg.h"
 #include "mvt/spherical/crude_batch.h"
 #include "mvt/spherical/radial_probability.h"
@@ -27,6 +28,10 @@ struct SphericalMethodState {
   // the 32-bit limit.
   int64_t ivls = 0;
   double eps = 0;          // the latest tolerance
+  // Asked between integrand values; null in the libraries. A raised flag
+  // ends the call with status 1 and outputs that are no estimate
+  // (common/cancel_flag.h).
+  CancelFlag* cancel = nullptr;
 };
 
 // sphmvt_: P(lower_i <= X_i <= upper_i, i = 1..n) as the codes say, for X

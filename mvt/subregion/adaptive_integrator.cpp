@@ -75,6 +75,10 @@ void run_region_loop(int dim, int64_t* mincnt, int64_t maxcnt, const Integrand& 
       break;
     }
 
+    if (cancelled(state.cancel)) {
+      *status = 1;
+      break;
+    }
     const int top = static_cast<int>(heap[0]);
     int64_t rgncls = layout.rulcls;
     for (int i = 0; i < d; ++i) {

@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 
+#include "common/cancel_flag.h"
 #include "mvt/subregion/integrand.h"
 
 namespace ormid::subregion {
@@ -47,8 +48,12 @@ int minimum_work_length(int dim);
 
 // What a run hands on to its continuation besides the work array: the axis
 // last chosen, which seeds the next axis choice.
+// `cancel`, null in the libraries, is asked before each subdivision step: a
+// raised flag ends the run with status 1, and its outputs are then no
+// estimate (common/cancel_flag.h).
 struct SubdivisionState {
   int divaxn = 0;
+  CancelFlag* cancel = nullptr;
 };
 
 // The tolerance an error estimate must not exceed: epsabs, or epsrel times

@@ -13,8 +13,12 @@
 namespace ormid::subregion {
 namespace {
 
+// One rule application in a high dimension takes seconds (2^dim points
+// and more), so a raised cancel flag is honoured point by point: the rest
+// of the points cost nothing, and the region loop then stops.
 double separation_integrand(void* context, int dim, const double* x) {
   auto& classic = *static_cast<classic::ClassicLibraryState*>(context);
+  if (cancelled(classic.cancel)) return 0.0;
   return classic::evaluate_integrand(classic.integrand, classic.density, dim, x);
 }
 
@@ -76,6 +80,7 @@ void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& cl
   const Integrand f{&separation_integrand, &classic};
   double* work = state.work;
   SubdivisionState& subdivision = state.subdivision;
+  subdivision.cancel = classic.cancel;
 
   // A call with limit 0 is always refused and reports the rule cost.
   int64_t rulcls = 1;
@@ -112,6 +117,10 @@ void integrate_in_passes(SubregionState& state, classic::ClassicLibraryState& cl
     adapt(dim, &newcls, maxcls, f, epsabs, epsrel, kWorkLength, work, subdivision, errest,
           value, status);
     totcls = totcls + newcls;
+    if (cancelled(classic.cancel)) {
+      *status = 1;
+      return;
+    }
     last->spent_nothing = newcls == 0;
     last->integrator_error = *errest;
     // The change this pass made, plus the pass's own error scaled down by

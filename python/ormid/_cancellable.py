@@ -1,14 +1,20 @@
 """Running a long library call so that Ctrl-C and a progress bar work.
 
-While the interpreter's main thread sits inside a foreign call it cannot
-run its signal handlers, so a batch is run on a helper thread and the main
-thread waits in short steps. The library's progress callback only records
-the rows done and answers whether to stop; the bar is drawn by the waiting
-thread. Ctrl-C is recorded, not raised, while the helper runs: the next
-callback asks the library to cancel, the batch returns promptly (rows not
-started are marked as not computed), and only then is KeyboardInterrupt
-raised, so no foreign call is ever left running behind the caller's back
-(it writes into arrays the caller would free).
+Two ways, both ending with no foreign call left running behind the
+caller's back (it writes into arrays the caller would free):
+
+- run(): a batch of many rows runs on a helper thread and the main thread
+  waits in short steps, drawing the bar. The library's progress callback
+  only records the rows done and answers whether to stop. Ctrl-C is
+  recorded, not raised, while the helper runs: the next callback asks the
+  library to cancel, the batch returns promptly (rows running are stopped
+  inside, rows not finished are marked as not computed), and only then is
+  KeyboardInterrupt raised.
+- run_here(): a call that computes on the calling thread (one row, a
+  quantile) calls the progress callback itself, between passes of the
+  integration; that callback is Python code running on the main thread, so
+  the signal handler runs inside it, and the callback asks the library to
+  stop. No thread is started, which keeps small calls cheap.
 """
 import contextlib
 import signal
@@ -16,7 +22,7 @@ import threading
 
 # How long the waiting thread sleeps between looks at the helper; short
 # enough for a prompt interrupt, long enough to cost nothing.
-_POLL_SECONDS = 0.05
+_POLL_SECONDS = 0.02
 # A bar is shown only for batches that run longer than this.
 _BAR_DELAY_SECONDS = 1.0
 
@@ -72,12 +78,23 @@ def run(call, progress, show_bar):
     return outcome["value"]
 
 
+def run_here(call, progress):
+    """Runs call() on this thread and returns its result; call() reports to
+    progress through the library's callback, which the library calls from
+    inside the computation. Ctrl-C makes the next callback ask to stop."""
+    def pressed_now():
+        progress.cancel = True
+
+    with _interrupts_deferred(pressed_now):
+        return call()
+
+
 @contextlib.contextmanager
-def _interrupts_deferred():
-    """Records Ctrl-C (in a list) instead of raising it inside the block;
-    raises KeyboardInterrupt (or calls the program's own handler) after it.
-    Only the main thread receives signals, and a handler that ignores them
-    or ends the process is left alone."""
+def _interrupts_deferred(on_press=None):
+    """Records Ctrl-C (in a list, and by calling on_press) instead of
+    raising it inside the block; raises KeyboardInterrupt (or calls the
+    program's own handler) after it. Only the main thread receives signals,
+    and a handler that ignores them or ends the process is left alone."""
     pressed = []
     previous = None
     if threading.current_thread() is threading.main_thread():
@@ -85,7 +102,13 @@ def _interrupts_deferred():
     if not callable(previous):
         yield pressed
         return
-    signal.signal(signal.SIGINT, lambda signum, frame: pressed.append(frame))
+
+    def record(signum, frame):
+        pressed.append(frame)
+        if on_press is not None:
+            on_press()
+
+    signal.signal(signal.SIGINT, record)
     try:
         yield pressed
     finally:

@@ -41,6 +41,7 @@ ERR_SOBOL_EXHAUSTED = 26
 ERR_STANDARD_DEVIATION = 27
 ERR_POINT = 28
 ERR_BUDGET = 29
+ERR_BUSY = 30
 
 STATUS_MET = 0
 STATUS_BUDGET = 1
@@ -122,7 +123,7 @@ def strerror(code):
 STATUS_MESSAGES = {
     STATUS_MET: "the error estimate meets the tolerance",
     STATUS_BUDGET: "the evaluation budget ran out before the tolerance was met",
-    STATUS_NOT_COMPUTED: "not computed: the batch was cancelled before this row started",
+    STATUS_NOT_COMPUTED: "not computed: the batch was cancelled before this row was finished",
     STATUS_INVALID_ROW: "not computed: invalid input in this row",
 }
 

@@ -17,8 +17,9 @@ from ._result import Result
 
 Result._describe = staticmethod(_native.status_message)
 
-# A batch of more rows than this runs on a helper thread so that Ctrl-C
-# can cancel it; a single row cannot be cancelled inside the library.
+# A batch of more rows than this runs on a helper thread that the main
+# thread watches; one row runs on the calling thread, which the library
+# lets reach the progress callback from inside the row.
 _CANCELLABLE_ROWS = 1
 _CLASSIC = ("crude", "korobov", "subregion", "spherical")
 _MAX_DF = 100000
@@ -229,14 +230,18 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
                                          ctypes.byref(options))
 
     with _native.contexts.borrowed(seed) as context:
-        if rows <= _CANCELLABLE_ROWS and not progress:
+        if rows == 0:
             code = call(context)
         else:
             state = _cancellable.Progress(rows)
             callback = _native.ProgressCallback(lambda user, done, total:
                                                 int(state.report(done, total)))
             options.progress = callback
-            code = _cancellable.run(lambda: call(context), state, progress)
+            if rows <= _CANCELLABLE_ROWS and not progress:
+                options.threads = 1
+                code = _cancellable.run_here(lambda: call(context), state)
+            else:
+                code = _cancellable.run(lambda: call(context), state, progress)
     if code != _native.OK:
         raise_for(code, shared.matrix_name)
     out["status"] = out["status"].astype(np.int64)

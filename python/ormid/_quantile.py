@@ -4,7 +4,7 @@ import ctypes
 
 import numpy as np
 
-from . import _arguments, _native, _probability
+from . import _arguments, _cancellable, _native, _probability
 from ._result import QuantileResult
 
 QuantileResult._describe = staticmethod(_native.status_message)
@@ -88,6 +88,12 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
         np.broadcast_to(_arguments.real_array(mean, "mean"), (n,)))
     problem = shared.native(mean_vector)
     options = shared.options(1)
+    # The library reports from inside each evaluation; Ctrl-C makes the
+    # next report ask it to stop.
+    state = _cancellable.Progress(0)
+    callback = _native.ProgressCallback(lambda user, done, total:
+                                        int(state.report(done, total)))
+    options.progress = callback
     fields = ("quantile", "error", "probability", "status")
     out = {name: np.empty(probabilities.shape, dtype=np.int64 if name == "status" else float)
            for name in fields}
@@ -95,9 +101,11 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
         for index, probability in np.ndenumerate(probabilities):
             result = _native.QuantileResult()
             _native.quantile_result_init(ctypes.byref(result))
-            code = _native.quantile(context, ctypes.byref(problem), float(probability),
-                                    _native.TAILS[tail], tolerance, ctypes.byref(options),
-                                    ctypes.byref(result))
+            code = _cancellable.run_here(
+                lambda: _native.quantile(context, ctypes.byref(problem), float(probability),
+                                         _native.TAILS[tail], tolerance,
+                                         ctypes.byref(options), ctypes.byref(result)),
+                state)
             if code == _native.ERR_NO_ROOT:
                 raise ValueError("p = %r: no quantile found (%s); the probability may be "
                                  "beyond the reach of the tolerance abseps"

@@ -73,3 +73,62 @@ def test_a_real_sigint_stops_a_batch_in_another_process():
         child.kill()
     assert child.returncode != 0
     assert errors.rstrip().endswith("KeyboardInterrupt")
+
+
+# Calls that only an interrupt ends: the largest budget and no tolerance.
+_ENDLESS = dict(maxpts=2**31 - 1, abseps=0.0)
+_CORR5 = np.full((5, 5), 0.5) + 0.5 * np.eye(5)
+
+
+def _sigint_after(seconds):
+    """Sends this process a real SIGINT from another thread after a delay;
+    returns the timer and a list that receives the time it was sent."""
+    import os
+    import signal
+
+    sent = []
+
+    def send():
+        sent.append(time.perf_counter())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    timer = threading.Timer(seconds, send)
+    timer.start()
+    return timer, sent
+
+
+@pytest.mark.parametrize("name, call", [
+    ("batch of 100 rows on 4 threads",
+     lambda: ormid.mvn_cdf(np.ones((100, 5)), lower=-np.ones((100, 5)), corr=_CORR5,
+                           threads=4, **_ENDLESS)),
+    ("one row", lambda: ormid.mvn_cdf(np.ones(5), lower=-np.ones(5), corr=_CORR5, **_ENDLESS)),
+    ("one row, t, subregion",
+     lambda: ormid.mvt_cdf(np.ones(5), lower=-np.ones(5), corr=_CORR5, df=4,
+                           method="subregion", **_ENDLESS)),
+    ("quantile", lambda: ormid.mvn_quantile(0.9, corr=_CORR5, tail="both", **_ENDLESS)),
+    ("quantile, t, spherical",
+     lambda: ormid.mvn_quantile(0.9, corr=_CORR5, df=4, method="spherical", **_ENDLESS)),
+])
+def test_sigint_stops_a_call_at_the_largest_budget_promptly(name, call):
+    timer, sent = _sigint_after(0.3)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            call()
+        latency = time.perf_counter() - sent[0]
+    finally:
+        timer.cancel()
+    print("SIGINT latency, %s: %.1f ms" % (name, 1e3 * latency))
+    # Typically a few milliseconds; the bound only keeps a loaded CI green.
+    assert latency < 5.0
+
+
+def test_single_rows_and_quantiles_give_the_same_bits_with_the_callback_attached():
+    # One row runs on the calling thread with the library's callback; its
+    # result is row 0 of the same batch of two rows.
+    upper = np.array([[1.0, 0.5, 2.0], [0.3, 0.2, 0.1]])
+    one = ormid.mvt_cdf(upper[0], corr=0.4, df=6, seed=3, maxpts=50000, abseps=1e-6)
+    two = ormid.mvt_cdf(upper, corr=0.4, df=6, seed=3, maxpts=50000, abseps=1e-6)
+    assert one.value.tobytes() == two.value[:1].tobytes()
+    q1 = ormid.mvn_quantile(0.95, corr=np.eye(3) * 0.5 + 0.5, seed=2)
+    q2 = ormid.mvn_quantile(0.95, corr=np.eye(3) * 0.5 + 0.5, seed=2)
+    assert float(q1) == float(q2)

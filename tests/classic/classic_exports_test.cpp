@@ -311,6 +311,21 @@ TEST(ClassicRoutinesMvt, SetupReportsIllPosedAndDependentVariables) {
   double copy[3] = {1.0, 0.5, 0.5};
   EXPECT_EQ(fncmvt(&one, &n, nullptr, &nu, copy, lower, upper, infi, &infis, &d, &e), 0.0);
   EXPECT_EQ(infis, 1);
+  // n - infis - 1 = 1 coordinate integrates to 1/3 (the orthant with
+  // correlation 0.5); a host that counts the codes (three finite, so two
+  // coordinates) gets not-a-number, not values that integrate to 0.314.
+  std::vector<double> x, w;
+  ormid_test::composite_rule(0, 1, 10, 16, &x, &w);
+  int zero = 0, dim = 1, by_codes = 2;
+  double integral = 0;
+  for (size_t k = 0; k < x.size(); ++k) {
+    integral += w[k] * fncmvt(&zero, &dim, &x[k], nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr);
+  }
+  EXPECT_NEAR(integral, 1.0 / 3, 1e-7);
+  const double point[2] = {0.3, 0.6};
+  EXPECT_TRUE(isnan(fncmvt(&zero, &by_codes, const_cast<double*>(point), nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, nullptr)));
   int n2 = 2;
   double copy2 = 1.0;
   EXPECT_EQ(fncmvt(&one, &n2, nullptr, &nu, &copy2, lower, upper, infi, &infis, &d, &e), 0.0);

@@ -5,11 +5,14 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,11 +138,24 @@ TEST(CliOutputFile, WrittenWhenCompleteAndUntouchedOtherwise) {
   ormid_test::remove_folder(folder);
 }
 
-// A long run stopped by a signal while it writes.
+// Whether the process has a regular file open of more than `bytes` bytes
+// (its output, named or not).
+bool writes_more_than(pid_t pid, off_t bytes) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const std::string& name : folder_entries(fds)) {
+    struct stat status;
+    if (stat((fds + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size > bytes)
+      return true;
+  }
+  return false;
+}
+
+// A long run stopped by a signal while it writes, SIGKILL included.
 TEST(CliOutputFile, AnInterruptedRunLeavesNoPartialFile) {
   std::string folder = ormid_test::make_temp_folder();
   std::string file = folder + "/points.csv";
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGKILL}) {
     ormid_test::write_file(file, "old\n");
     pid_t child = fork();
     if (child == 0) {
@@ -151,12 +167,7 @@ TEST(CliOutputFile, AnInterruptedRunLeavesNoPartialFile) {
     bool writing = false;
     for (int i = 0; i < 2000 && !writing; ++i) {
       usleep(5000);
-      for (const std::string& name : folder_entries(folder)) {
-        struct stat status;
-        if (name != "points.csv" && stat((folder + "/" + name).c_str(), &status) == 0 &&
-            status.st_size > (1 << 17))
-          writing = true;
-      }
+      writing = writes_more_than(child, 1 << 17);
     }
     EXPECT_TRUE(writing) << "no temporary file grew";
     kill(child, signal_number);
@@ -166,6 +177,40 @@ TEST(CliOutputFile, AnInterruptedRunLeavesNoPartialFile) {
     EXPECT_EQ(ormid_test::read_file(file), "old\n");
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"points.csv"});
   }
+  ormid_test::remove_folder(folder);
+}
+
+// Hidden files of the temporary-name pattern beside the target: one that
+// no process holds and that is old is what a killed run left, and the next
+// run removes it; one that a living process holds locked, a recent one, or
+// one of another name are left alone.
+TEST(CliOutputFile, TheNextRunRemovesWhatAKilledRunLeft) {
+  const std::string folder = ormid_test::make_temp_folder();
+  const std::string file = folder + "/result.csv";
+  auto hidden = [&](const std::string& name, bool old) {
+    const std::string path = folder + "/" + name;
+    ormid_test::write_file(path, "partial");
+    if (old) {
+      timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+      utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    return path;
+  };
+  hidden(".result.csv.Ab12Cd", true);          // left by a killed run
+  hidden(".result.csv.Xy34Zw", false);         // just made by a run starting now
+  hidden(".result.csv.notours", true);         // not the pattern
+  hidden(".other.csv.Qr56St", true);           // another target's
+  const std::string held = hidden(".result.csv.Hh78Jj", true);
+  const int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);            // a run that is still writing
+  ASSERT_EQ(ormid({"sobol", "-n", "1", "--output", file}).status, 0);
+  close(fd);
+  std::vector<std::string> left = folder_entries(folder);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other.csv.Qr56St", ".result.csv.Hh78Jj",
+                                            ".result.csv.Xy34Zw", ".result.csv.notours",
+                                            "result.csv"}));
   ormid_test::remove_folder(folder);
 }
 

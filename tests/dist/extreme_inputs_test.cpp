@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "host_library.h"
+#include "overflow_grid.h"
 #include "mvt/dist/bivariate.h"
 #include "mvt/dist/univariate.h"
 #include "ormid/batch.h"
@@ -41,6 +44,11 @@ TEST(ExtremeInputs, OrthantsWithLargeLimits) {
       {2, 4e153, 4e153, 0, 1, "0.25"},
       {4, -4e153, 1, 0, 0, "0.25"},
       {2, 4e153, 1, 0, student_cdf(2, 1), "0.539"},
+      // Even nu with d^2 + (1 - r^2)(nu + e^2) beyond the largest double
+      // while d^2 is not: the squared ratios came out 0.
+      {2, -1e154, -1e154, 0, 0, "-0.25"},
+      {2, 1e154, 1e154, 0, 1, "0.75"},
+      {6, -1e154, 1.3e154, 0, 0, "0.25"},
       // r = -1, odd nu: T2 = -T1, so h + k < 0 leaves nothing.
       {1, -1, 0.999, -1, 0, "0.99999999999999678"},
       {3, -1, 0.999, -1, 0, "0.9999999999999971"},
@@ -58,6 +66,38 @@ TEST(ExtremeInputs, OrthantsWithLargeLimits) {
   const double origin[2] = {0, 0}, far[2] = {4e153, 4e153};
   const int zero[2] = {0, 0};
   EXPECT_EQ(bivariate_rectangle(2, origin, far, zero, 0), 1.0);  // was 0.25
+}
+
+// Over the range where the series' squared ratios overflow, every orthant
+// has its probability; wherever no ratio's denominator overflows the values
+// are those of the build before the scaled ratios, to the bit (the hash of
+// their bit patterns was taken from that build: 81360 values; the 9360
+// values with an overflowing denominator held 2160 wrong ones, among them
+// -0.25 for nu = 2 at h = k = -1e154).
+TEST(ExtremeInputs, OrthantsOverTheRangeWhereTheRatiosOverflow) {
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a over the kept values' bits
+  int kept = 0;
+  int scaled = 0;
+  overflow_grid::for_each_point(
+      [](int nu, double x) { return student_cdf(nu, x); },
+      [&](int nu, double h, double k, double r, double expected) {
+        const double v = bvt_lower_orthant(nu, h, k, r);
+        EXPECT_NEAR(v, expected, 1e-12) << "nu " << nu << " h " << h << " k " << k << " r " << r;
+        if (overflow_grid::ratio_overflows(nu, h, k, r)) {
+          ++scaled;
+          return;
+        }
+        ++kept;
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) {
+          hash ^= (bits >> (8 * i)) & 0xff;
+          hash *= 1099511628211ull;
+        }
+      });
+  EXPECT_EQ(kept, 81360);
+  EXPECT_EQ(scaled, 9360);
+  EXPECT_EQ(hash, 0x5985ad6b5a1edaebull);
 }
 
 // A code-2 interval with its lower limit above the upper one is empty.

@@ -139,3 +139,42 @@ TEST(ChiQuantile, EndsOfTheInterval) {
 }
 
 }  // namespace
+
+namespace {
+
+double log_chi_constant(int nu) {
+  double lkn = 0;
+  for (int i = nu - 2; i >= 2; i -= 2) lkn = lkn - std::log(double(i));
+  if (nu % 2 == 1) lkn = lkn + -0.22579135264472744;
+  return lkn;
+}
+
+// The exported correction (safeguarded) against the plain step the
+// quantile iteration takes, from the 25-digit roots and from starts 0.1%
+// and 10% away from them.
+TEST(ChiCorrection, StaysAtARootItStartsOnAndKeepsEveryPlainStepThatHelps) {
+  // The plain step went from this root to 186.637.
+  EXPECT_EQ(chi_quantile_correction(-525641.0891523886, 100000, 0.999999999999,
+                                    311.26569013678267, true),
+            311.26569013678267);
+  int changed = 0;
+  for (const Reference& c : kReference) {
+    if (c.nu < 3 || !(c.p >= 2.2250738585072014e-308 && c.p < 1)) continue;
+    const double lkn = log_chi_constant(c.nu);
+    for (const double start : {c.r, c.r * (1 + 1e-3), c.r * (1 - 1e-3), c.r * 1.1, c.r * 0.9}) {
+      const double plain = chi_quantile_correction(lkn, c.nu, c.p, start);
+      const double safe = chi_quantile_correction(lkn, c.nu, c.p, start, true);
+      if (start == c.r) {
+        EXPECT_LE(std::fabs(safe - c.r), 1e-6 * c.r) << "nu " << c.nu << " p " << c.p;
+      }
+      if (!same_bits(plain, safe)) {
+        ++changed;
+        EXPECT_LE(std::fabs(safe - c.r), std::fabs(plain - c.r))
+            << "nu " << c.nu << " p " << c.p << " start " << start;
+      }
+    }
+  }
+  RecordProperty("changed", changed);
+}
+
+}  // namespace

@@ -96,6 +96,11 @@ TEST(LatticeRoutines, SmallRoutines) {
   // One correction step from a nearby start moves toward the quantile.
   double lkn = std::log(1 / (std::pow(2.0, 1.5) * std::tgamma(2.5))), start = 2.0;
   EXPECT_LT(std::fabs(ex().chnc(&lkn, &nu5, &half, &start) - median), std::fabs(start - median));
+  // From a start that is already the root (nu = 100000, 1 - p = 1e-12) the
+  // exported step stays there (it went to 186.637).
+  double far_lkn = -525641.0891523886, near_one = 0.999999999999, root = 311.26569013678267;
+  int nu_large = 100000;
+  EXPECT_EQ(ex().chnc(&far_lkn, &nu_large, &near_one, &root), 311.26569013678267);
   for (int i = 0; i < 1000; ++i) {
     const double u = ex().uni();
     ASSERT_GT(u, 0.0);

@@ -1,0 +1,348 @@
+// Cancelling reaches a row that is running: batches, single calls and
+// quantiles stop promptly at the largest budget with every method, the
+// rows they stopped are not computed, and a callback that never cancels
+// changes no result. Shared-input errors write nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ormid/ormid.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kLargestBudget = 2147483647;
+
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// Cancels once `after` seconds have passed since `start`; remembers when.
+struct Canceller {
+  Clock::time_point start = Clock::now();
+  double after = 0.02;
+  bool cancelled = false;
+  Clock::time_point when;
+  int calls = 0;
+  int64_t last_done = -1;
+  int64_t last_total = -1;
+  bool monotone = true;
+  Clock::time_point previous = start;
+  double largest_gap = 0;  // seconds between two calls (or the start and the first)
+};
+
+void note_call(Canceller& c) {
+  const Clock::time_point t = Clock::now();
+  const double gap = std::chrono::duration<double>(t - c.previous).count();
+  if (gap > c.largest_gap) c.largest_gap = gap;
+  c.previous = t;
+}
+
+int cancel_later(void* user, int64_t done, int64_t total) {
+  Canceller& c = *static_cast<Canceller*>(user);
+  note_call(c);
+  ++c.calls;
+  if (done < c.last_done) c.monotone = false;
+  c.last_done = done;
+  c.last_total = total;
+  if (c.cancelled) return 1;
+  if (seconds_since(c.start) < c.after) return 0;
+  c.cancelled = true;
+  c.when = Clock::now();
+  return 1;
+}
+
+int never_cancel(void* user, int64_t done, int64_t total) {
+  Canceller& c = *static_cast<Canceller*>(user);
+  note_call(c);
+  ++c.calls;
+  if (done < c.last_done) c.monotone = false;
+  c.last_done = done;
+  c.last_total = total;
+  return 0;
+}
+
+struct MethodCase {
+  const char* name;
+  int method;
+  double df;
+};
+
+const MethodCase kMethods[] = {{"lattice normal", ORMID_LATTICE, 0},
+                               {"lattice t", ORMID_LATTICE, 5},
+                               {"crude", ORMID_CRUDE, 5},
+                               {"korobov", ORMID_KOROBOV, 5},
+                               {"subregion", ORMID_SUBREGION, 5},
+                               {"spherical", ORMID_SPHERICAL, 5}};
+
+struct Problem {
+  int n;
+  std::vector<double> lower, upper, corr;
+  explicit Problem(int dim) : n(dim), lower(dim, -1.0), upper(dim, 1.0) {
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) corr.push_back(0.5);
+  }
+  ormid_problem shared(int method, double df) const {
+    ormid_problem p;
+    ormid_problem_init(&p);
+    p.dimension = n;
+    p.method = method;
+    p.df = df;
+    p.correlation = corr.data();
+    p.lower = lower.data();
+    p.upper = upper.data();
+    return p;
+  }
+};
+
+// The largest budget with no tolerance: only a cancel ends these calls.
+ormid_options endless(ormid_progress_callback f, Canceller& c, int threads = 4) {
+  ormid_options o;
+  ormid_options_init(&o);
+  o.maxpts = kLargestBudget;
+  o.abseps = 0;
+  o.threads = threads;
+  o.progress = f;
+  o.progress_user = &c;
+  o.progress_interval = 0.005;
+  return o;
+}
+
+// Latencies are printed for the record; the bound asserted is generous so
+// that a loaded machine stays green.
+constexpr double kGenerousSeconds = 5.0;
+
+TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
+  const Problem prob(5);
+  constexpr int kRows = 6;
+  std::vector<double> lower, upper;
+  for (int r = 0; r < kRows; ++r) {
+    lower.insert(lower.end(), prob.lower.begin(), prob.lower.end());
+    upper.insert(upper.end(), prob.upper.begin(), prob.upper.end());
+  }
+  // Four threads: workers run the rows while the calling thread reports;
+  // one thread: the calling thread runs them and reports from inside.
+  for (const int threads : {4, 1})
+  for (const MethodCase& m : kMethods) {
+    ormid_context* c = ormid_context_create(1, nullptr);
+    const ormid_problem p = prob.shared(m.method, m.df);
+    std::vector<double> value(kRows, 7.0), error(kRows, 7.0);
+    std::vector<int> status(kRows, 7);
+    ormid_batch b;
+    ormid_batch_init(&b);
+    b.rows = kRows;
+    b.lower = lower.data();
+    b.upper = upper.data();
+    b.value = value.data();
+    b.error = error.data();
+    b.status = status.data();
+    Canceller cancel;
+    const ormid_options o = endless(cancel_later, cancel, threads);
+    const int code = ormid_probability_batch(c, &p, &b, &o);
+    const double latency = seconds_since(cancel.when);
+    ormid_context_free(c);
+    ASSERT_TRUE(cancel.cancelled) << m.name;
+    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
+    EXPECT_LT(latency, kGenerousSeconds) << m.name;
+    std::printf("batch cancel latency, %d threads, %s: %.2f ms\n", threads, m.name,
+                1e3 * latency);
+    for (int r = 0; r < kRows; ++r) {
+      EXPECT_EQ(status[r], ORMID_STATUS_NOT_COMPUTED) << m.name << " row " << r;
+      EXPECT_TRUE(std::isnan(value[r]) && std::isnan(error[r])) << m.name << " row " << r;
+    }
+  }
+}
+
+TEST(Interrupt, SingleCallReachesTheCallbackAndStops) {
+  const Problem prob(5);
+  for (const MethodCase& m : kMethods) {
+    ormid_context* c = ormid_context_create(2, nullptr);
+    const ormid_problem p = prob.shared(m.method, m.df);
+    Canceller cancel;
+    const ormid_options o = endless(cancel_later, cancel);
+    ormid_result r;
+    ormid_result_init(&r);
+    const int code = ormid_probability(c, &p, &o, &r);
+    const double latency = seconds_since(cancel.when);
+    ormid_context_free(c);
+    ASSERT_TRUE(cancel.cancelled) << m.name;
+    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
+    EXPECT_LT(latency, kGenerousSeconds) << m.name;
+    std::printf("single call cancel latency, %s: %.2f ms (largest gap between reports %.2f ms)\n",
+                m.name, 1e3 * latency, 1e3 * cancel.largest_gap);
+    EXPECT_EQ(r.status, ORMID_STATUS_NOT_COMPUTED) << m.name;
+    EXPECT_TRUE(std::isnan(r.value) && std::isnan(r.error)) << m.name;
+    EXPECT_EQ(cancel.last_done, 0) << m.name;
+    EXPECT_EQ(cancel.last_total, 1) << m.name;
+  }
+}
+
+TEST(Interrupt, SingleCallStopsAtEachMethodsLargestDimension) {
+  // The costliest steps between two checks: a block of points in 100
+  // dimensions, a subregion rule application in 19 (2^19 and more points),
+  // a spherical-radial integrand value in 50.
+  for (const MethodCase& m : kMethods) {
+    const Problem prob(ormid_method_max_dimension(m.method));
+    ormid_context* c = ormid_context_create(6, nullptr);
+    const ormid_problem p = prob.shared(m.method, m.df);
+    Canceller cancel;
+    cancel.after = 0.05;
+    const ormid_options o = endless(cancel_later, cancel);
+    ormid_result r;
+    ormid_result_init(&r);
+    const int code = ormid_probability(c, &p, &o, &r);
+    const double latency = seconds_since(cancel.when);
+    ormid_context_free(c);
+    ASSERT_TRUE(cancel.cancelled) << m.name;
+    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
+    EXPECT_LT(latency, kGenerousSeconds) << m.name;
+    std::printf("single call cancel latency, %s, n = %d: %.2f ms (largest gap between "
+                "reports %.2f ms)\n", m.name, prob.n, 1e3 * latency, 1e3 * cancel.largest_gap);
+  }
+}
+
+TEST(Interrupt, CallbackThatNeverCancelsChangesNoResult) {
+  const Problem prob(4);
+  for (const MethodCase& m : kMethods) {
+    const ormid_problem p = prob.shared(m.method, m.df);
+    ormid_options plain;
+    ormid_options_init(&plain);
+    plain.maxpts = 200000;
+    plain.abseps = 1e-6;
+    Canceller watch;
+    ormid_options watched = plain;
+    watched.progress = never_cancel;
+    watched.progress_user = &watch;
+    watched.progress_interval = 0.001;
+    ormid_context* a = ormid_context_create(3, nullptr);
+    ormid_context* b = ormid_context_create(3, nullptr);
+    for (int call = 0; call < 2; ++call) {  // the continuing states stay in step too
+      watch.last_done = -1;
+      ormid_result ra, rb;
+      ormid_result_init(&ra);
+      ormid_result_init(&rb);
+      ASSERT_EQ(ormid_probability(a, &p, &plain, &ra), ORMID_OK) << m.name;
+      ASSERT_EQ(ormid_probability(b, &p, &watched, &rb), ORMID_OK) << m.name;
+      EXPECT_EQ(std::memcmp(&ra.value, &rb.value, sizeof ra.value), 0) << m.name;
+      EXPECT_EQ(std::memcmp(&ra.error, &rb.error, sizeof ra.error), 0) << m.name;
+      EXPECT_EQ(ra.status, rb.status) << m.name;
+      EXPECT_EQ(ra.evaluations, rb.evaluations) << m.name;
+    }
+    EXPECT_EQ(watch.last_done, 1) << m.name;  // the last report: the call is done
+    EXPECT_TRUE(watch.monotone) << m.name;
+    ormid_context_free(a);
+    ormid_context_free(b);
+  }
+}
+
+TEST(Interrupt, QuantileStopsWhenTheCallbackAsks) {
+  const Problem prob(5);
+  for (const MethodCase& m : kMethods) {
+    ormid_context* c = ormid_context_create(4, nullptr);
+    const ormid_problem p = prob.shared(m.method, m.df);
+    Canceller cancel;
+    const ormid_options o = endless(cancel_later, cancel);
+    ormid_quantile_result q;
+    ormid_quantile_result_init(&q);
+    const int code = ormid_quantile(c, &p, 0.9, ORMID_TAIL_BOTH, 0, &o, &q);
+    const double latency = seconds_since(cancel.when);
+    ormid_context_free(c);
+    ASSERT_TRUE(cancel.cancelled) << m.name;
+    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
+    EXPECT_LT(latency, kGenerousSeconds) << m.name;
+    std::printf("quantile cancel latency, %s: %.2f ms (largest gap between reports %.2f ms)\n",
+                m.name, 1e3 * latency, 1e3 * cancel.largest_gap);
+    EXPECT_TRUE(std::isnan(q.quantile)) << m.name;
+  }
+}
+
+TEST(Interrupt, QuantileReportsEvaluationsAndKeepsItsResult) {
+  const Problem prob(3);
+  const ormid_problem p = prob.shared(ORMID_LATTICE, 0);
+  ormid_options plain;
+  ormid_options_init(&plain);
+  Canceller watch;
+  ormid_options watched = plain;
+  watched.progress = never_cancel;
+  watched.progress_user = &watch;
+  watched.progress_interval = 0.001;
+  ormid_context* c = ormid_context_create(5, nullptr);
+  ormid_quantile_result a, b;
+  ormid_quantile_result_init(&a);
+  ormid_quantile_result_init(&b);
+  ASSERT_EQ(ormid_quantile(c, &p, 0.95, ORMID_TAIL_LOWER, 0, &plain, &a), ORMID_OK);
+  ASSERT_EQ(ormid_quantile(c, &p, 0.95, ORMID_TAIL_LOWER, 0, &watched, &b), ORMID_OK);
+  ormid_context_free(c);
+  EXPECT_EQ(std::memcmp(&a.quantile, &b.quantile, sizeof a.quantile), 0);
+  EXPECT_EQ(a.iterations, b.iterations);
+  EXPECT_EQ(watch.last_done, b.iterations);
+  EXPECT_TRUE(watch.monotone);
+}
+
+TEST(SharedInputErrors, WriteNoRow) {
+  // n = 2, subregion: one rule application in dimension 1 needs more than
+  // a budget of 1, for every row alike.
+  const Problem prob(2);
+  const ormid_problem p = prob.shared(ORMID_SUBREGION, 7);
+  std::vector<double> lower(6, -1.0), upper(6, 1.0), value(3, 7.0), error(3, 7.0);
+  std::vector<int> status(3, 7);
+  ormid_batch b;
+  ormid_batch_init(&b);
+  b.rows = 3;
+  b.lower = lower.data();
+  b.upper = upper.data();
+  b.value = value.data();
+  b.error = error.data();
+  b.status = status.data();
+  ormid_options o;
+  ormid_options_init(&o);
+  o.maxpts = 1;
+  ormid_context* c = ormid_context_create(0, nullptr);
+  EXPECT_EQ(ormid_probability_batch(c, &p, &b, &o), ORMID_ERR_BUDGET);
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(value[r], 7.0);
+    EXPECT_EQ(error[r], 7.0);
+    EXPECT_EQ(status[r], 7);
+  }
+  // The same budget is enough once the rule fits, and too little for a
+  // larger dimension.
+  o.maxpts = 9;
+  EXPECT_EQ(ormid_probability_batch(c, &p, &b, &o), ORMID_OK);
+  const Problem three(3);
+  const ormid_problem p3 = three.shared(ORMID_SUBREGION, 7);
+  ormid_result r;
+  ormid_result_init(&r);
+  EXPECT_EQ(ormid_probability(c, &p3, &o, &r), ORMID_ERR_BUDGET);
+  EXPECT_EQ(r.status, ORMID_STATUS_INVALID_ROW);
+  ormid_context_free(c);
+}
+
+TEST(SharedInputErrors, NullContextStillFillsTheResult) {
+  const Problem prob(2);
+  const ormid_problem p = prob.shared(ORMID_LATTICE, 0);
+  ormid_result r;
+  ormid_result_init(&r);
+  r.value = 0.5;
+  r.error = 0.5;
+  r.status = 0;
+  r.seed = 9;
+  EXPECT_EQ(ormid_probability(nullptr, &p, nullptr, &r), ORMID_ERR_NULL_ARGUMENT);
+  EXPECT_TRUE(std::isnan(r.value));
+  EXPECT_TRUE(std::isnan(r.error));
+  EXPECT_EQ(r.status, ORMID_STATUS_INVALID_ROW);
+  EXPECT_EQ(r.seed, 0u);
+  ormid_quantile_result q;
+  ormid_quantile_result_init(&q);
+  q.quantile = 1;
+  EXPECT_EQ(ormid_quantile(nullptr, &p, 0.5, ORMID_TAIL_LOWER, 0, nullptr, &q),
+            ORMID_ERR_NULL_ARGUMENT);
+  EXPECT_TRUE(std::isnan(q.quantile));
+  EXPECT_EQ(q.status, ORMID_STATUS_INVALID_ROW);
+}
+
+}  // namespace
