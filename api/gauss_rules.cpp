@@ -22,9 +22,10 @@ bool beta_family(int family) {
 }
 
 // Smallest n for which each family (ORMID_RULE_* order) is swept: the
-// sizes where the sweep overtakes the recurrence engine (measured by
-// benchmarks/quad/gauss_rules_benchmark).
-constexpr int kSweepFrom[] = {100, 100, 100, 100, 100, 100};
+// engine's cost grows with n^2 and the sweep's with n, and the sweep is
+// the faster from about 48 to 64 nodes on in every family (measured by
+// benchmarks/quad/gauss_sweep_benchmark).
+constexpr int kSweepFrom[] = {64, 64, 64, 64, 64, 64};
 
 bool swept(int family, int n, double alf, double bet, double* x, double* w, double* w0,
            double* w1) {

@@ -29,7 +29,12 @@ struct Equation {
 // an end whose parameter is close to -1.
 constexpr int kMaxTerms = 700;
 
+// The series is cut where the remaining terms (with their derivative) fall
+// below this fraction of the largest, far below what they add to the sums.
+constexpr double kTailTolerance = 1e-18;
+
 namespace detail {
+
 
 // Coefficients of p(x0 + s t) in powers of t, for p of degree <= 4.
 inline void shift_scale(const double* p, int degree, double x0, double s, double* q) {
@@ -70,6 +75,8 @@ bool expand(const Equation& e, double x0, double s, double reach, double* cc, in
     if (DegA >= 2) sum += al[2] * (kk * (kk - 1)) * c[k];
     if (DegA >= 3) sum += al[3] * ((kk - 1) * (kk - 2)) * c[k - 1];
     if (DegA >= 4) sum += al[4] * ((kk - 2) * (kk - 3)) * c[k - 2];
+    // Divided, not multiplied by a rounded reciprocal: that rounding would
+    // be the same at every step and bias the slopes along the sweep.
     const double next = sum * inv0 / ((kk + 2) * (kk + 1));
     c[k + 2] = next;
     rk *= reach;
@@ -77,7 +84,7 @@ bool expand(const Equation& e, double x0, double s, double reach, double* cc, in
     if (term > big) {
       big = term;
       quiet = 0;
-    } else if (term <= 1e-18 * big) {
+    } else if (term <= kTailTolerance * big) {
       if (++quiet == 3) {
         *terms = k + 3;
         return true;
@@ -110,8 +117,8 @@ inline Derivatives evaluate(const double* c, int terms, double t) {
 // not settle.
 template <int DegA>
 bool local_root(const Equation& e, double x0, double s, double t0, double t_min, double t_max,
-                double* cc, double* root, double* slope) {
-  double reach = 1.15 * t0;
+                double margin, double* cc, double* root, double* slope) {
+  double reach = margin * t0;
   if (reach > t_max) reach = t_max;
   int terms = 0;
   if (!expand<DegA>(e, x0, s, reach, cc, &terms)) return false;
@@ -232,36 +239,42 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
   for (long steps = 0; found < count; ++steps) {
     if (steps > 4L * count + 400) return false;
     const double radius = fmin(x.hi - e.left_end, e.right_end - x.hi);
-    double wkb = HUGE_VAL;
-    if (v != 0) {
-      // Not at a zero: the phase of (v, v') in the local oscillation tells
-      // how far the next zero is.
-      const double q = detail::frequency_squared(e, x.hi);
-      if (q > 0) {
-        const double omega = sqrt(q);
-        double r = -atan2(v * omega, dir * d);
-        while (r <= 1e-9) r += M_PI;
-        const double h = detail::wkb_step(e, x.hi, dir, 2 * r / omega) * (r / M_PI);
-        if (h > 0) wkb = h;
+    // The local half period, from the phase of (v, v') when not at a zero.
+    auto half_period = [&]() {
+      double h = 0.0;
+      if (v != 0) {
+        const double q = detail::frequency_squared(e, x.hi);
+        if (q > 0) {
+          const double omega = sqrt(q);
+          double r = -atan2(v * omega, dir * d);
+          while (r <= 1e-9) r += M_PI;
+          h = detail::wkb_step(e, x.hi, dir, 2 * r / omega) * (r / M_PI);
+        }
+      } else {
+        h = detail::wkb_step(e, x.hi, dir, spacings > 0 ? h1 : 0.0);
       }
-    } else {
-      const double h = detail::wkb_step(e, x.hi, dir, spacings > 0 ? h1 : 0.0);
-      if (h > 0) wkb = h;
-    }
-    double guess = wkb;
+      return h > 0 ? h : HUGE_VAL;
+    };
+    double guess = HUGE_VAL, wkb = HUGE_VAL;
+    bool smooth = false;
     if (v == 0 && spacings >= 3) {
       // Smooth spacings: the cubic through the last four zeros.
       guess = 3 * h1 - 3 * h2 + h3;
-      if (!(guess > 0.5 * h1 && guess < 2 * h1)) guess = 2 * h1 - h2;
+      smooth = guess > 0.8 * h1 && guess < 1.25 * h1;
+      if (!smooth) guess = 2 * h1 - h2;
       if (!(guess > 0.5 * h1 && guess < 2 * h1)) guess = h1;
+    } else {
+      guess = wkb = half_period();
     }
     double root = 0, slope = 0, s = 0, scale = 0;
     bool ok = false;
     if (guess < 0.6 * radius) {
       for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
         if (attempt == 1) {
+          if (wkb == HUGE_VAL) wkb = half_period();
           if (guess == wkb || !(wkb < 0.6 * radius)) break;
           guess = wkb;
+          smooth = false;
         }
         const double t_max = fmin(4.0, 0.9 * radius / guess);
         const double t0 = fmin(1.0, 0.8 * t_max);
@@ -271,7 +284,9 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
         cc[2] = v / scale;
         cc[3] = s * d / scale;
         const double t_min = v == 0 ? 0.1 : 0.0;
-        ok = detail::local_root<DegA>(e, x.hi, s, t0, t_min, t_max, cc, &root, &slope);
+        // A guess from smooth spacings is close: a short series reaches it.
+        ok = detail::local_root<DegA>(e, x.hi, s, t0, t_min, t_max, smooth ? 1.02 : 1.15, cc,
+                                      &root, &slope);
         // A zero was skipped when the slope keeps its sign.
         if (ok && v == 0 && !((slope * scale / s < 0) != (d < 0))) ok = false;
       }
