@@ -161,7 +161,8 @@ double radau_laguerre_end(int n, double alf) {
 
 void take_square_roots(int m, double* x, double* w) {
   for (int i = 0; i < m; ++i) {
-    w[i] = w[i] / 2.0;
+    const double half = w[i] / 2.0;
+    w[i] = half < DBL_MIN ? 0.0 : half;
     x[i] = sqrt(x[i]);
   }
 }

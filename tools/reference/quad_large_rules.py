@@ -12,7 +12,7 @@ divide its weights by that factor's value over its mean.
 
 The starting values come from libormid (ormid_gauss_rule), given as the
 first argument; only the index check and the high-precision Newton decide
-the values written. Writes tests/quad/reference/large_rules_mp.inc, one
+the values written. Writes tests/api/reference/gauss_large_rules_mp.inc, one
 entry per node: family (ORMID_RULE_*), n, alf, bet, index, node, weight.
 
     /usr/bin/python3 tools/reference/quad_large_rules.py build/api/libormid.so
@@ -156,7 +156,7 @@ def main():
             lines.append("{%d, %d, %s, %s, %d, %s, %s}," % (
                 family, n, repr(alf), repr(bet), i, mpmath.nstr(node, 40, min_fixed=-5, max_fixed=5),
                 mpmath.nstr(weight, 40, min_fixed=-5, max_fixed=5)))
-    with open("tests/quad/reference/large_rules_mp.inc", "w") as f:
+    with open("tests/api/reference/gauss_large_rules_mp.inc", "w") as f:
         f.write("\n".join(lines) + "\n")
 
 
