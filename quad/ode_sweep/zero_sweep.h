@@ -117,7 +117,7 @@ inline Derivatives evaluate(const double* c, int terms, double t) {
 // not settle.
 template <int DegA>
 bool local_root(const Equation& e, double x0, double s, double t0, double t_min, double t_max,
-                double margin, double* cc, double* root, double* slope) {
+                double margin, double* cc, double* root, double* slope, int* terms_out) {
   double reach = margin * t0;
   if (reach > t_max) reach = t_max;
   int terms = 0;
@@ -143,6 +143,7 @@ bool local_root(const Equation& e, double x0, double s, double t0, double t_min,
       if (fabs(delta) <= 1e-6 * t) {
         *root = t + delta;
         *slope = d.d1 + delta * (d.d2 + delta * (0.5 * d.d3));
+        *terms_out = terms;
         return *root > t_min && *root < t_max;
       }
     }
@@ -214,6 +215,13 @@ inline double wkb_step(const Equation& e, double x, int dir, double guess) {
 
 }  // namespace detail
 
+// Whether each step takes the slope from a second series halfway to the
+// zero (about 1.6 times the work, a third of the rounding in the weights):
+// so for the beta and gamma families, while the Hermite sweep, whose
+// weights are within 1e-14 in the bulk without it, keeps its speed.
+template <int DegA>
+constexpr bool kHalfSteps = DegA >= 2;
+
 // Walks from x0, where v = v0 and v' = d0, in direction dir (+1 or -1), and
 // hands the next `count` zeros to emit(index, position, slope) in the order
 // met (slope = v' there, to one common factor). The start may itself be a
@@ -267,6 +275,7 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
       guess = wkb = half_period();
     }
     double root = 0, slope = 0, s = 0, scale = 0;
+    int terms = 0;
     bool ok = false;
     if (guess < 0.6 * radius) {
       for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
@@ -286,11 +295,48 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
         const double t_min = v == 0 ? 0.1 : 0.0;
         // A guess from smooth spacings is close: a short series reaches it.
         ok = detail::local_root<DegA>(e, x.hi, s, t0, t_min, t_max, smooth ? 1.02 : 1.15, cc,
-                                      &root, &slope);
+                                      &root, &slope, &terms);
         // A zero was skipped when the slope keeps its sign.
         if (ok && v == 0 && !((slope * scale / s < 0) != (d < 0))) ok = false;
       }
       if (!ok) return false;
+      if (kHalfSteps<DegA>) {
+        // The slope at the zero again, from a second series halfway there:
+        // over half a period its terms cancel far less than over a whole
+        // one, and the slope's rounding is what the weights gather along
+        // the sweep. The zero itself gets a last Newton step from it.
+        const double tm = 0.5 * root;
+        const detail::Derivatives mid = detail::evaluate(c, terms, tm);
+        const Sum2 xm = add(x, s * tm);
+        const double vm = mid.d0 * scale, dm = mid.d1 * scale / s;
+        const double s2 = s * (root - tm);
+        const double scale2 = fmax(fabs(vm), fabs(s2 * dm));
+        if (!(scale2 > 0) || !(scale2 < 1e300)) return false;
+        cc[2] = vm / scale2;
+        cc[3] = s2 * dm / scale2;
+        int terms2 = 0;
+        if (!detail::expand<DegA>(e, xm.hi, s2, 1.02, cc, &terms2)) return false;
+        const detail::Derivatives end = detail::evaluate(c, terms2, 1.0);
+        const double delta = -end.d0 / end.d1;
+        if (!(fabs(delta) < 1e-6)) return false;
+        const double d_end = (end.d1 + end.d2 * delta) * scale2 / s2;
+        if (!(fabs(d_end) > 0) || !(fabs(d_end) < 1e300)) return false;
+        x = add(xm, s2 * (1 + delta));
+        if (!(x.hi > e.left_end && x.hi < e.right_end)) return false;
+        if (have_zero) {
+          h3 = h2;
+          h2 = h1;
+          h1 = fabs(x.hi - last_zero);
+          ++spacings;
+        }
+        have_zero = true;
+        last_zero = x.hi;
+        v = 0;
+        d = d_end;
+        emit(found, x, d);
+        ++found;
+        continue;
+      }
     } else {
       if (!(radius < HUGE_VAL)) return false;
       s = dir * 0.5 * radius;
