@@ -61,7 +61,7 @@ bool expand(const Equation& e, double x0, double s, double reach, double* cc, in
   be[0] *= s2;
   be[1] *= s2;
   be[2] *= s2;
-  const double inv0 = -1.0 / al[0];
+  const double minus_a0 = -al[0];
   // cc[0], cc[1] are zeros standing for c[-2], c[-1].
   double* c = cc + 2;
   double big = fabs(c[0]);
@@ -70,14 +70,17 @@ bool expand(const Equation& e, double x0, double s, double reach, double* cc, in
   int quiet = 0;
   for (int k = 0; k + 2 < kMaxTerms; ++k) {
     const double kk = k;
-    double sum = be[0] * c[k] + be[1] * c[k - 1] + be[2] * c[k - 2];
-    if (DegA >= 1) sum += al[1] * ((kk + 1) * kk) * c[k + 1];
-    if (DegA >= 2) sum += al[2] * (kk * (kk - 1)) * c[k];
-    if (DegA >= 3) sum += al[3] * ((kk - 1) * (kk - 2)) * c[k - 1];
+    // The newest coefficient enters last, so that the chain from one
+    // coefficient to the next is one product, one sum and the division.
+    double sum = be[2] * c[k - 2] + be[1] * c[k - 1];
     if (DegA >= 4) sum += al[4] * ((kk - 2) * (kk - 3)) * c[k - 2];
+    if (DegA >= 3) sum += al[3] * ((kk - 1) * (kk - 2)) * c[k - 1];
+    if (DegA >= 2) sum += (al[2] * (kk * (kk - 1)) + be[0]) * c[k];
+    if (DegA < 2) sum += be[0] * c[k];
+    if (DegA >= 1) sum += al[1] * ((kk + 1) * kk) * c[k + 1];
     // Divided, not multiplied by a rounded reciprocal: that rounding would
     // be the same at every step and bias the slopes along the sweep.
-    const double next = sum * inv0 / ((kk + 2) * (kk + 1));
+    const double next = sum / (minus_a0 * ((kk + 2) * (kk + 1)));
     c[k + 2] = next;
     rk *= reach;
     const double term = fabs(next) * rk * reach * (kk + 2);
