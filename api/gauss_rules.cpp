@@ -27,6 +27,10 @@ bool beta_family(int family) {
 // benchmarks/quad/gauss_sweep_benchmark).
 constexpr int kSweepFrom[] = {64, 64, 64, 64, 64, 64};
 
+// Largest n the recurrence engine builds when the sweep has failed (about
+// 0.1 s at this size).
+constexpr int kEngineFallbackLimit = 3000;
+
 bool swept(int family, int n, double alf, double bet, double* x, double* w, double* w0,
            double* w1) {
   if (n < kSweepFrom[family]) return false;
@@ -56,6 +60,10 @@ extern "C" ORMID_EXPORT int ormid_gauss_rule(int family, int n, double alf, doub
       (family == ORMID_RULE_LOBATTO_JACOBI && !w1))
     return ORMID_ERR_NULL_ARGUMENT;
   if (swept(family, n, alf, bet, x, w, w0, w1)) return ORMID_OK;
+  // Where the sweep fails (parameters in the thousands and beyond) the
+  // engine builds the rule, but its cost grows with n^2: past a size where
+  // that would take seconds the answer is that there is no rule.
+  if (n > kEngineFallbackLimit) return ORMID_ERR_RULE_PARAMETER;
   switch (family) {
     case ORMID_RULE_JACOBI: ormid::quad::jacobi(n, alf, bet, x, w); break;
     case ORMID_RULE_LAGUERRE: ormid::quad::laguerre(n, alf, x, w); break;

@@ -247,8 +247,9 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
   bool have_zero = v0 == 0;        // whether last_zero is one
   double last_zero = x0.hi;
   int found = 0;
+  bool careful = false;  // walk in short stretches up to the next zero
   for (long steps = 0; found < count; ++steps) {
-    if (steps > 4L * count + 400) return false;
+    if (steps > 4L * count + 100000) return false;
     const double radius = fmin(x.hi - e.left_end, e.right_end - x.hi);
     // The local half period, from the phase of (v, v') when not at a zero.
     auto half_period = [&]() {
@@ -280,7 +281,7 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
     double root = 0, slope = 0, s = 0, scale = 0;
     int terms = 0;
     bool ok = false;
-    if (guess < 0.6 * radius) {
+    if (guess < 0.6 * radius && !careful) {
       for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
         if (attempt == 1) {
           if (wkb == HUGE_VAL) wkb = half_period();
@@ -302,7 +303,12 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
         // A zero was skipped when the slope keeps its sign.
         if (ok && v == 0 && !((slope * scale / s < 0) != (d < 0))) ok = false;
       }
-      if (!ok) return false;
+      if (!ok) {
+        // Newton's method found no zero from these guesses (where the
+        // spacing changes fast): walk to the next zero in short stretches.
+        careful = true;
+        continue;
+      }
       if (kHalfSteps<DegA>) {
         // The slope at the zero again, from a second series halfway there:
         // over half a period its terms cancel far less than over a whole
@@ -338,11 +344,24 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
         d = d_end;
         emit(found, x, d);
         ++found;
+        careful = false;
         continue;
       }
     } else {
-      if (!(radius < HUGE_VAL)) return false;
-      s = dir * 0.5 * radius;
+      // Where v grows or decays exponentially, steps over which it changes
+      // by at most e^4: over longer ones the other solution, which the
+      // rounding always brings in, takes over the series' coefficients.
+      double stretch = 0.5 * radius;
+      if (careful) {
+        // At most one zero in a stretch: a quarter of the spacing or of the
+        // local period.
+        const double period = spacings > 0 ? h1 : wkb;
+        if (period < HUGE_VAL && 0.25 * period < stretch) stretch = 0.25 * period;
+      }
+      if (!(stretch < HUGE_VAL)) return false;
+      const double q = detail::frequency_squared(e, x.hi);
+      if (q < 0 && stretch * sqrt(-q) > 4.0) stretch = 4.0 / sqrt(-q);
+      s = dir * stretch;
       scale = fmax(fabs(v), fabs(s * d));
       if (!(scale > 0) || !(scale < 1e300)) return false;
       cc[2] = v / scale;
@@ -356,6 +375,16 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
         x = add(x, s);
         v = end.d0 * scale;
         d = end.d1 * scale / s;
+        if (found == 0) {
+          // Before the first zero (where a large parameter makes v grow
+          // like a high power) the scale is free: no slope has been handed
+          // out yet.
+          const double size = fabs(v) + fabs(d * s);
+          if (size > 0 && size < HUGE_VAL) {
+            v /= size;
+            d /= size;
+          }
+        }
         if (!(fabs(v) < 1e300 && fabs(d) < 1e300)) return false;
         if (fabs(v) < 1e-300 && fabs(d) < 1e-300) return false;
         continue;
@@ -378,6 +407,7 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
     d = d_new;
     emit(found, x, d);
     ++found;
+    careful = false;
   }
   return true;
 }

@@ -197,4 +197,16 @@ TEST(LargeGaussRules, AMillionNodes) {
   }
 }
 
+// Parameters far beyond what the sweep handles: small rules come from the
+// engine, large ones are refused at once rather than built in O(n^2).
+TEST(LargeGaussRules, FarParametersAreRefusedNotLeftToRunForMinutes) {
+  const Rule engine_built = make(ORMID_RULE_LAGUERRE, 200, 3000.0, 0);
+  ASSERT_EQ(engine_built.code, ORMID_OK);
+  double sum = 0;
+  for (const double v : engine_built.w) sum += v;
+  EXPECT_NEAR(sum, 1.0, 1e-12);
+  EXPECT_EQ(make(ORMID_RULE_LAGUERRE, 200000, 1e9, 0).code, ORMID_ERR_RULE_PARAMETER);
+  EXPECT_EQ(make(ORMID_RULE_JACOBI, 200000, 1e12, 2.0).code, ORMID_ERR_RULE_PARAMETER);
+}
+
 }  // namespace
