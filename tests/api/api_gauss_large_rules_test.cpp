@@ -62,8 +62,8 @@ TEST(LargeGaussRules, MatchFiftyDigitNodesAndWeights) {
       EXPECT_EQ(w, 0.0);  // underflowing weights are 0, never a subnormal
     } else {
       // The slopes carried from zero to zero gather rounding like a random
-      // walk: a few 1e-14 up to ten thousand nodes, up to about 1.5e-13 at
-      // the ends of the 10^5-node beta rule.
+      // walk: up to 2e-14 at ten thousand nodes, about 3e-13 at the end of
+      // the 10^5-node beta rule.
       const double tolerance = ref.n <= 10000 ? 1e-13 : 5e-13;
       EXPECT_LE(std::fabs(w - ref.weight), tolerance * ref.weight) << w << " vs " << ref.weight;
     }
