@@ -1,9 +1,10 @@
 // Gauss rules of the beta, gamma and generalised Hermite densities in O(n):
 // the nodes are swept over one by one along the differential equation of
-// the orthogonal polynomial (see zero_sweep.h), starting from one value of
-// the polynomial (three-term recurrence, O(n)) near the end of the interval
-// where the nodes crowd; the weights are rho(x_i) / v'(x_i)^2 (rho the
-// density, v the polynomial in its normal form), normalised to their sum.
+// the orthogonal polynomial (see zero_sweep.h), starting next to the end
+// of the interval where the nodes crowd, from the polynomial's power series
+// about that end (the Hermite sweep from 0, where the values are known);
+// the weights are rho(x_i) / v'(x_i)^2 (rho the density, v the polynomial
+// in its normal form), normalised to their sum.
 // Same densities, parameters, layout and normalisation as quad/rules.h.
 //
 // Weights below the smallest normal double (2.2e-308) are returned as 0.
