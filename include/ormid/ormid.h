@@ -421,7 +421,12 @@ int ormid_bivariate_cdf(size_t count, const double* lower, const double* upper,
  * the others). The weights, fixed nodes included, sum to 1. A parameter
  * <= -1 or not finite is ORMID_ERR_RULE_PARAMETER, n < 0 is
  * ORMID_ERR_RULE_SIZE; nothing is written then. n = 0 writes only the
- * fixed-node weights. */
+ * fixed-node weights. Below 64 nodes the rules are libormid-quad's, bit for
+ * bit; from 64 nodes on they are built in O(n) time (nodes within a few
+ * ulps, weights within a few 1e-14 relative), and weights below the
+ * smallest normal double are 0. Parameters far out (in the thousands and
+ * beyond) may leave a rule of more than 3000 nodes unbuilt:
+ * ORMID_ERR_RULE_PARAMETER, with x and w overwritten. */
 int ormid_gauss_rule(int family, int n, double alf, double bet, double* x, double* w,
                      double* w0, double* w1);
 

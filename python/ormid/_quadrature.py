@@ -10,9 +10,9 @@ _KINDS = {"jacobi": "jacobi", "laguerre": "laguerre", "hermite": "hermite",
           "radau": "radau_jacobi", "radau_jacobi": "radau_jacobi",
           "lobatto": "lobatto_jacobi", "lobatto_jacobi": "lobatto_jacobi",
           "radau_laguerre": "radau_laguerre"}
-# Beyond this the rules are no longer guaranteed to full accuracy, and the
-# cost grows with the square of n.
-_MAX_NODES = 1000
+# The library's sizes are C ints; below that, memory is the limit (large
+# rules are built in O(n): a million nodes in a few tens of milliseconds).
+_MAX_NODES = 2**31 - 1
 
 
 def gauss_rule(kind, n, alpha=0.0, beta=0.0):
@@ -31,8 +31,8 @@ def gauss_rule(kind, n, alpha=0.0, beta=0.0):
     kind : str
         The family, as above.
     n : int
-        Number of free nodes, 0 to 1000. The Radau rules add the fixed node
-        0, the Lobatto rule the nodes 0 and 1.
+        Number of free nodes, 0 to 2**31 - 1 (as memory allows). The Radau
+        rules add the fixed node 0, the Lobatto rule the nodes 0 and 1.
     alpha, beta : float, optional
         Parameters above -1 (``beta`` for the beta families only).
 
@@ -41,13 +41,14 @@ def gauss_rule(kind, n, alpha=0.0, beta=0.0):
     nodes, weights : ndarray
         In increasing order of the nodes, fixed nodes included. A Gauss
         rule is exact for polynomials of degree 2n - 1, Radau 2n, Lobatto
-        2n + 1.
+        2n + 1. Weights below the smallest normal double (2.2e-308), far
+        out in the tails of large rules, are 0.
 
     Raises
     ------
     ValueError
-        For an unknown kind, n outside 0..1000, alpha or beta not above -1
-        or not finite.
+        For an unknown kind, n outside 0..2**31 - 1, alpha or beta not
+        above -1 or not finite.
 
     Examples
     --------

@@ -98,6 +98,11 @@ void run(Work& w) {
   double nodes[8], weights[8];
   ormid_gauss_rule(ORMID_RULE_HERMITE, 8, 0.5 * w.id, 0, nodes, weights, nullptr, nullptr);
   add(w, nodes[7]);
+  // A rule large enough to be swept along its differential equation.
+  std::vector<double> big_x(301), big_w(301);
+  ormid_gauss_rule(ORMID_RULE_JACOBI, 301, 0.5 * w.id, 1.0, big_x.data(), big_w.data(), nullptr,
+                   nullptr);
+  add(w, big_x[150] + big_w[300]);
 }
 
 void* thread_main(void* arg) {
