@@ -104,7 +104,9 @@ TEST(LargeGaussRules, ReproduceTheMomentsOfTheirDensities) {
     ASSERT_EQ(r.code, ORMID_OK);
     double s0 = 0, s1 = 0, s2 = 0;
     for (int i = 0; i < c.n; ++i) {
-      if (i > 0) EXPECT_LT(r.x[i - 1], r.x[i]);
+      if (i > 0) {
+        EXPECT_LT(r.x[i - 1], r.x[i]);
+      }
       EXPECT_TRUE(r.w[i] == 0 || r.w[i] >= DBL_MIN) << i;
       s0 += r.w[i];
       s1 += r.w[i] * r.x[i];
@@ -161,10 +163,16 @@ TEST(LargeGaussRules, AgreeWithTheEngineWhereTheyMeet) {
       }
       for (int i = 0; i < n; ++i) {
         EXPECT_NEAR(r.x[i], x[i], 1e-13 * std::fabs(x[i]) + 1e-300) << i;
-        if (w[i] > 1e-280) EXPECT_NEAR(r.w[i], w[i], 1e-12 * w[i]) << i;
+        if (w[i] > 1e-280) {
+          EXPECT_NEAR(r.w[i], w[i], 1e-12 * w[i]) << i;
+        }
       }
-      if (c.family >= ORMID_RULE_RADAU_JACOBI) EXPECT_NEAR(r.w0, w0, 1e-14 * w0);
-      if (c.family == ORMID_RULE_LOBATTO_JACOBI) EXPECT_NEAR(r.w1, w1, 1e-14 * w1);
+      if (c.family >= ORMID_RULE_RADAU_JACOBI) {
+        EXPECT_NEAR(r.w0, w0, 1e-14 * w0);
+      }
+      if (c.family == ORMID_RULE_LOBATTO_JACOBI) {
+        EXPECT_NEAR(r.w1, w1, 1e-14 * w1);
+      }
     }
   }
 }
@@ -180,7 +188,9 @@ TEST(LargeGaussRules, AMillionNodes) {
     double sum = 0;
     int zeros = 0;
     for (int i = 0; i < n; ++i) {
-      if (i > 0) ASSERT_LT(r.x[i - 1], r.x[i]) << i;
+      if (i > 0) {
+        ASSERT_LT(r.x[i - 1], r.x[i]) << i;
+      }
       ASSERT_TRUE(r.w[i] == 0 || r.w[i] >= DBL_MIN) << i;
       zeros += r.w[i] == 0;
       sum += r.w[i];
