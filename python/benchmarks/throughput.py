@@ -45,8 +45,8 @@ def covariance(n):
 def solve(module, n, df, lower, upper, **options):
     arguments = dict(cov=covariance(n), abseps=TOLERANCE, seed=SEED, **options)
     if df is None:
-        return module.mvn_cdf(upper, lower, **arguments)
-    return module.mvt_cdf(upper, lower, df=df, **arguments)
+        return module.mvn_cdf(upper, lower=lower, **arguments)
+    return module.mvt_cdf(upper, lower=lower, df=df, **arguments)
 
 
 def timed(function, rounds):
@@ -131,7 +131,7 @@ def call_overhead(repeats=2000):
 
     def package():
         for _ in range(repeats):
-            ormid.mvn_cdf(upper, lower, corr=corr, abseps=1e-3, seed=SEED, threads=1)
+            ormid.mvn_cdf(upper, lower=lower, corr=corr, abseps=1e-3, seed=SEED, threads=1)
 
     rounds = [(timed(bare, 1)[0], timed(package, 1)[0]) for _ in range(7)]
     _native.context_free(context)

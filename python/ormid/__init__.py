@@ -16,7 +16,7 @@ from . import _native
 from ._bivariate import bvn_cdf, bvt_cdf
 from ._cdf import mvn_cdf, mvt_cdf
 from ._quadrature import gauss_rule
-from ._quantile import mvn_quantile
+from ._quantile import mvn_quantile, mvt_quantile
 from ._result import QuantileResult, Result
 from ._sobol import Sobol, sobol
 
@@ -25,6 +25,6 @@ library_source = _native.library_source
 library_version = _native.version
 __version__ = library_version
 
-__all__ = ["mvn_cdf", "mvt_cdf", "mvn_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
+__all__ = ["mvn_cdf", "mvt_cdf", "mvn_quantile", "mvt_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
            "sobol", "Sobol", "Result", "QuantileResult", "library_path", "library_source",
            "library_version"]

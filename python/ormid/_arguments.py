@@ -10,13 +10,25 @@ import secrets
 import numpy as np
 
 METHODS = ("lattice", "crude", "korobov", "subregion", "spherical")
+
+# The one set of defaults of every interface (the C library's
+# ormid_options_init, the command line, this package): evaluation budget
+# per rectangle, absolute and relative tolerance.
+MAXPTS = 1000000
+ABSEPS = 1e-4
+RELEPS = 0.0
 TAILS = ("lower", "upper", "both")
 
 
 def real_array(value, name):
-    """value as a float64 array; TypeError unless it holds real numbers."""
+    """value as a float64 array; TypeError unless it holds real numbers.
+    Masked arrays are refused: the library would compute with the values
+    under the mask as if it were not there."""
     if value is None:
         raise TypeError("%s is required" % name)
+    if isinstance(value, np.ma.MaskedArray):
+        raise TypeError("%s is a masked array: its mask would be ignored. Fill the masked "
+                        "entries (np.ma.filled) or drop those rows first" % name)
     try:
         array = np.asarray(value)
     except (TypeError, ValueError) as failure:
@@ -136,3 +148,23 @@ def seed(value):
     if value is None:
         return secrets.randbits(64)
     return count(value, "seed", 0, 2**64 - 1)
+
+
+def _is_pandas(value):
+    return type(value).__module__.partition(".")[0] == "pandas" and hasattr(value, "index")
+
+
+def pandas_index(*values):
+    """The row index of the first pandas DataFrame among the arguments (a
+    Series is one row of variables and has none), or None."""
+    for value in values:
+        if _is_pandas(value) and getattr(value, "ndim", 0) == 2:
+            return value.index
+    return None
+
+
+def with_index(arrays, index):
+    """One-dimensional result arrays as pandas Series on the rows' index."""
+    import pandas
+
+    return [pandas.Series(array, index=index) for array in arrays]

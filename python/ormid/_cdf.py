@@ -1,10 +1,16 @@
-"""mvn_cdf and mvt_cdf: the public functions over the batch."""
+"""mvn_cdf and mvt_cdf: the public functions over the batch.
+
+Both take the upper limit by position and everything else by keyword, and
+hand their arguments to the one parser of the rectangle functions
+(_probability.parse_call), which the log forms share.
+"""
 from . import _probability
+from ._arguments import ABSEPS, MAXPTS, RELEPS
 
 
-def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattice",
-            abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None, progress=False,
-            first_row=0):
+def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, method="lattice",
+            abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS, allow_empty=False, seed=None,
+            threads=None, progress=False, first_row=0):
     """Multivariate normal probabilities of rectangles.
 
     P(lower <= X <= upper) for X normal with the given mean and covariance
@@ -14,8 +20,14 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     ----------
     upper : array_like, shape (..., n)
         Upper limits; ``inf`` allowed. The leading axes index rectangles.
+        The only positional argument: everything else is keyword-only, so
+        scipy's order (x, mean, cov) or R's (lower, upper) is a TypeError
+        instead of a different question answered.
     lower : array_like, shape (..., n), optional
-        Lower limits (default ``-inf``); broadcast against ``upper``.
+        Lower limits (default ``-inf``); broadcast against ``upper``. A
+        lower limit above its upper limit is a ValueError naming the
+        rectangle and coordinate, unless ``allow_empty=True`` (probability
+        0 then).
     mean : array_like, shape (..., n), optional
         Mean of X (default 0), broadcast like the limits.
     cov : array_like, shape (n, n), optional
@@ -29,9 +41,12 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
         The randomized lattice method handles the normal up to 100
         variables; the four other methods compute Student t only.
     abseps, releps : float, optional
-        The tolerance is ``max(abseps, releps * |value|)``.
+        The tolerance is ``max(abseps, releps * |value|)`` (defaults 1e-4
+        and 0, as in the C library and the command line).
     maxpts : int, optional
-        Evaluation budget per rectangle (default: the library's, 10^6).
+        Evaluation budget per rectangle (default 10^6).
+    allow_empty : bool, optional
+        Accept lower limits above upper limits (empty rectangles).
     seed : int, optional
         Seed in [0, 2^64); the same seed gives the same numbers to the bit.
         None draws a fresh one from the operating system (``result.seed``).
@@ -79,13 +94,15 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     >>> result.value.shape
     (2,)
     """
-    return _probability.cdf(upper, lower, mean, cov, corr, None, None, method, abseps,
-                            releps, maxpts, seed, threads, first_row, progress)
+    return _probability.cdf(_probability.parse_call(
+        "mvn_cdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr,
+        method=method, abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty,
+        seed=seed, threads=threads, first_row=first_row, progress=progress))
 
 
-def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None,
-            method="lattice", abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None,
-            progress=False, first_row=0):
+def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=None,
+            delta=None, method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
+            allow_empty=False, seed=None, threads=None, progress=False, first_row=0):
     """Multivariate Student t probabilities of rectangles.
 
     P(lower <= X <= upper) for X = mean + D T, D = sqrt(diag(cov)), T a
@@ -106,7 +123,7 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
         Randomized lattice (up to 100 variables), randomized crude Monte
         Carlo, Korobov lattice rules, deterministic subregion adaptive
         cubature (up to 20), or stochastic spherical-radial (up to 50).
-    abseps, releps, maxpts, seed, threads, progress, first_row
+    abseps, releps, maxpts, allow_empty, seed, threads, progress, first_row
         As in :func:`mvn_cdf`; the spherical method counts ``maxpts`` in
         directions.
 
@@ -126,7 +143,11 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
     ...                     abseps=1e-5)) - 0.25 < 1e-5
     True
     """
+    _probability.refuse_positional("mvt_cdf", positional)
     if df is None:
         raise TypeError("mvt_cdf needs df (use mvn_cdf for the normal)")
-    return _probability.cdf(upper, lower, mean, cov, corr, df, delta, method, abseps,
-                            releps, maxpts, seed, threads, first_row, progress)
+    return _probability.cdf(_probability.parse_call(
+        "mvt_cdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr, df=df,
+        delta=delta, method=method, abseps=abseps, releps=releps, maxpts=maxpts,
+        allow_empty=allow_empty, seed=seed, threads=threads, first_row=first_row,
+        progress=progress))

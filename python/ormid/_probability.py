@@ -269,17 +269,84 @@ def raise_for(code, matrix_name):
     raise ValueError("%s: %s" % (argument, message))
 
 
-def cdf(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts, seed,
-        threads, first_row, progress):
-    """The shared body of mvn_cdf and mvt_cdf."""
+class Call:
+    """A checked call of a rectangle function (mvn_cdf, mvt_cdf and their
+    log forms): the prepared rows and the options of the run."""
+
+    __slots__ = ("prepared", "seed", "threads", "first_row", "progress", "index")
+
+    def __init__(self, prepared, seed, threads, first_row, progress, index):
+        self.prepared = prepared
+        self.seed = seed
+        self.threads = threads
+        self.first_row = first_row
+        self.progress = progress
+        self.index = index          # pandas index of the rows, or None
+
+
+_SIGNATURE = ("(upper, *, lower=None, mean=None, cov=None, corr=None, ...): only the upper "
+              "limit is positional")
+
+
+def parse_call(function, upper, positional, *, lower=None, mean=None, cov=None, corr=None,
+               df=None, delta=None, method="lattice", abseps=_arguments.ABSEPS,
+               releps=_arguments.RELEPS, maxpts=_arguments.MAXPTS, seed=None, threads=None,
+               first_row=0, progress=False, allow_empty=False):
+    """The one argument parser of the rectangle functions.
+
+    function names the public function for messages; positional holds the
+    positional arguments after upper, which are refused: scipy's habit
+    (x, mean, cov) and R's (lower, upper) would otherwise be read as other
+    arguments and give an answer to another question. A lower limit above
+    its upper limit is refused too, naming the row and the coordinate,
+    unless allow_empty (such a rectangle then has probability 0)."""
+    refuse_positional(function, positional)
+    index = _arguments.pandas_index(upper, lower, mean)
     prepared = prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
                        maxpts)
+    if prepared.lower is not None and not allow_empty:
+        _refuse_reversed(prepared)
     seed = _arguments.seed(seed)
     threads = 0 if threads is None else _arguments.count(threads, "threads", 0, 1024)
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)
+    return Call(prepared, seed, threads, first_row, bool(progress), index)
+
+
+def refuse_positional(function, positional):
+    """TypeError for positional arguments after the upper limit."""
+    if positional:
+        raise TypeError(
+            "%s%s; %d more positional argument%s given. Name them, e.g. %s(x, mean=m, "
+            "cov=S) or %s(upper, lower=a): a mean, a matrix or a lower limit given by "
+            "position would be read as something else" % (
+                function, _SIGNATURE, len(positional), "s were" if len(positional) > 1
+                else " was", function, function))
+
+
+def _refuse_reversed(prepared):
+    reversed_ = prepared.lower > prepared.upper
+    if reversed_.any():
+        row, i = (int(k) for k in np.argwhere(reversed_)[0])
+        where = np.unravel_index(row, prepared.shape) if prepared.shape else ()
+        rectangle = "the rectangle" if not where else "rectangle %s" % (
+            tuple(int(k) for k in where),)
+        raise ValueError(
+            "lower > upper in %s, coordinate %d (lower %r, upper %r): the rectangle is "
+            "empty. Check the order of the limits (the upper limit is the first argument, "
+            "the lower one is lower=), or pass allow_empty=True to get probability 0 for "
+            "it" % (rectangle, i, float(prepared.lower[row, i]), float(prepared.upper[row, i])))
+
+
+def cdf(call):
+    """The shared body of mvn_cdf and mvt_cdf: the checked call solved as
+    one batch, as a Result of the limits' leading shape."""
+    prepared = call.prepared
     out = solve_rows(prepared.shared, prepared.upper, prepared.lower, prepared.mean_rows,
-                     seed=seed, threads=threads, first_row=first_row, progress=progress,
-                     mean_vector=prepared.mean_vector, checked=True)
+                     seed=call.seed, threads=call.threads, first_row=call.first_row,
+                     progress=call.progress, mean_vector=prepared.mean_vector, checked=True)
     shape = prepared.shape
-    return Result(out["value"].reshape(shape), out["error"].reshape(shape),
-                  out["status"].reshape(shape), out["evaluations"].reshape(shape), seed)
+    fields = [out[name].reshape(shape) for name in ("value", "error", "status",
+                                                     "evaluations")]
+    if call.index is not None:
+        fields = _arguments.with_index(fields, call.index)
+    return Result(*fields, call.seed)

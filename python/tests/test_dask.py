@@ -43,10 +43,10 @@ def bits(array):
 @pytest.mark.parametrize("chunks", [(1000,), (137,), ((100, 1900, 1000),), (3000,)])
 def test_every_chunking_gives_the_bits_of_the_single_process_call(client, problem, chunks):
     lower, upper, mean, cov = problem
-    expected = ormid.mvn_cdf(upper, lower, mean, cov, seed=2024)
+    expected = ormid.mvn_cdf(upper, lower=lower, mean=mean, cov=cov, seed=2024)
     got = ormid.dask.mvn_cdf(da.from_array(upper, chunks=chunks + (N,)),
-                             da.from_array(lower, chunks=(250, N)),
-                             da.from_array(mean, chunks=(700, N)), cov, seed=2024).compute()
+                             lower=da.from_array(lower, chunks=(250, N)),
+                             mean=da.from_array(mean, chunks=(700, N)), cov=cov, seed=2024).compute()
     np.testing.assert_array_equal(bits(got.value), bits(expected.value))
     np.testing.assert_array_equal(bits(got.error), bits(expected.error))
     np.testing.assert_array_equal(got.status, expected.status)
@@ -57,9 +57,9 @@ def test_student_t_with_a_shared_mean_and_a_classic_method(client, problem):
     lower, upper, _, cov = problem
     mean = np.linspace(-0.2, 0.2, N)
     options = dict(df=6, method="korobov", seed=5, maxpts=20000)
-    expected = ormid.mvt_cdf(upper[:900], lower[:900], mean, cov, **options)
-    got = ormid.dask.mvt_cdf(da.from_array(upper[:900], chunks=(200, 2)), lower[:900], mean,
-                             cov, **options).compute()
+    expected = ormid.mvt_cdf(upper[:900], lower=lower[:900], mean=mean, cov=cov, **options)
+    got = ormid.dask.mvt_cdf(da.from_array(upper[:900], chunks=(200, 2)), lower=lower[:900], mean=mean,
+                             cov=cov, **options).compute()
     np.testing.assert_array_equal(bits(got.value), bits(expected.value))
 
 
