@@ -80,6 +80,8 @@ void run_batch(const BatchFunction& function, const Settings& settings, int rows
 const char* status_meaning(double status);
 
 // The help text shared by mvn, mvt and batch.
+// The --library option of the commands that can call the five libraries.
+extern const char* const kLibraryHelp;
 extern const char* const kSettingsHelp;
 
 // The table of status values, for the help of mvn, mvt and batch.

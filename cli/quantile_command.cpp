@@ -20,13 +20,15 @@ void print_help() {
       "The equicoordinate quantile q of an n-variable normal or Student t vector X:\n"
       "  lower tail  P(X_i <= q for every i) = P\n"
       "  upper tail  P(X_i > q for every i) = P\n"
-      "  both tails  P(|X_i - mean_i| <= q for every i) = P (mean 0: |X_i| <= q)\n"
+      "  both tails  P(-q <= X_i <= q for every i) = P (the limits are -q and q on\n"
+      "              the scale of X whatever --mean: with a nonzero mean this is not\n"
+      "              P(|X_i - mean_i| <= q))\n"
       "found by Brent's method with common random numbers; prints q, its error\n"
       "estimate, the probability at q with its error, and the status.\n"
       "  --p P               the probability, in (0, 1) (required)\n"
       "  --tail T            lower (default), upper or both\n"
       "  -n, --dim N         dimension (required)\n"
-      "  --nu NU             degrees of freedom, 0..100000 (default 0: normal, lattice\n"
+      "  --df DF, --nu DF    degrees of freedom, 0..100000 (default 0: normal, lattice\n"
       "                      only)\n"
       "  --tolerance T       absolute tolerance on q (default 0: from the\n"
       "                      probability's tolerance)\n"
@@ -53,7 +55,7 @@ int run_quantile(const Words& words) {
   Options options(words, {{"--p", nullptr, true},       {"--tail", nullptr, true},
                           {"--dim", "-n", true},        {"--corr", nullptr, true},
                           {"--cov", nullptr, true},     {"--mean", nullptr, true},
-                          {"--nu", nullptr, true},      {"--delta", nullptr, true},
+                          {"--df", "--nu", true},      {"--delta", nullptr, true},
                           {"--method", nullptr, true},  {"--seed", nullptr, true},
                           {"--maxpts", nullptr, true},  {"--abseps", nullptr, true},
                           {"--releps", nullptr, true},  {"--tolerance", nullptr, true},
