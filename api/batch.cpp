@@ -4,6 +4,7 @@
 // when. The calling thread works too, unless it reports progress, in which
 // case it waits on a condition variable between calls of the callback.
 #include <errno.h>
+#include <stddef.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -12,15 +13,21 @@
 #include "api/call_checks.h"
 #include "api/context.h"
 #include "api/problem_form.h"
+#include "api/row_forms.h"
 #include "api/solve_row.h"
 #include "common/export.h"
 
 namespace ormid::api {
 namespace {
 
+// The batch struct of the first version ends with its evaluations field.
+constexpr size_t kFirstBatchSize = offsetof(ormid_batch, evaluations) + sizeof(int64_t*);
+
 struct BatchJob {
   const ormid_context* context;
   const SharedForm* form;
+  const ormid_problem* problem;  // for the rows' own matrices and df
+  PerRowInputs per_row;
   const ormid_batch* batch;
   Tolerances tolerances;
   int64_t next = 0;     // next row to claim (atomic)
@@ -36,6 +43,7 @@ struct BatchJob {
 struct Worker {
   BatchJob* job;
   MethodStates* states;
+  RowFormCache* forms;  // null unless rows bring their own matrices or df
 };
 
 void record_invalid(BatchJob& job, int64_t i, int code) {
@@ -47,15 +55,19 @@ void record_invalid(BatchJob& job, int64_t i, int code) {
   pthread_mutex_unlock(&job.mutex);
 }
 
-void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
+void solve_batch_row(BatchJob& job, MethodStates& states, RowFormCache* forms, int64_t i) {
   const ormid_batch& b = *job.batch;
-  const SharedForm& form = *job.form;
+  const SharedForm* own = job.form;
+  int code = forms ? form_for_row(*job.problem, *job.form, job.per_row, i, *forms, &own)
+                   : ORMID_OK;
+  const SharedForm& form = *own;
   const int64_t offset = i * form.n;
   RowForm row;
-  int code = form_row(form, b.lower ? b.lower + offset : nullptr,
-                      b.upper ? b.upper + offset : nullptr,
-                      b.infinity ? b.infinity + offset : nullptr,
-                      b.mean ? b.mean + offset : form.mean, row);
+  if (code == ORMID_OK)
+    code = form_row(form, b.lower ? b.lower + offset : nullptr,
+                    b.upper ? b.upper + offset : nullptr,
+                    b.infinity ? b.infinity + offset : nullptr,
+                    b.mean ? b.mean + offset : form.mean, row);
   RowAnswer a{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0, code};
   if (code == ORMID_OK) {
     start_stream(*job.context, states, form.method, static_cast<uint64_t>(b.row_offset + i));
@@ -68,19 +80,20 @@ void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
   if (b.evaluations) b.evaluations[i] = a.evaluations;
 }
 
-void run_rows(BatchJob& job, MethodStates& states) {
+void run_rows(BatchJob& job, MethodStates& states, RowFormCache* forms) {
+  if (forms) forms->valid = false;
   for (;;) {
     if (__atomic_load_n(&job.cancelled, __ATOMIC_ACQUIRE)) return;
     const int64_t i = __atomic_fetch_add(&job.next, 1, __ATOMIC_RELAXED);
     if (i >= job.batch->rows) return;
-    solve_batch_row(job, states, i);
+    solve_batch_row(job, states, forms, i);
     __atomic_fetch_add(&job.done, 1, __ATOMIC_RELEASE);
   }
 }
 
 void* worker_main(void* arg) {
   Worker& w = *static_cast<Worker*>(arg);
-  run_rows(*w.job, *w.states);
+  run_rows(*w.job, *w.states, w.forms);
   pthread_mutex_lock(&w.job->mutex);
   if (--w.job->running == 0) pthread_cond_signal(&w.job->finished);
   pthread_mutex_unlock(&w.job->mutex);
@@ -149,19 +162,23 @@ void report_progress(BatchJob& job, const CallOptions& call) {
   pthread_mutex_unlock(&job.mutex);
 }
 
-int run_batch(ormid_context& context, const ormid_batch& batch, const CallOptions& call) {
+int run_batch(ormid_context& context, const ormid_problem& problem, const PerRowInputs& per_row,
+              const ormid_batch& batch, const CallOptions& call) {
   const int64_t rows = batch.rows;
   int threads = call.threads == 0 ? machine_cores() : call.threads;
   if (threads > rows) threads = static_cast<int>(rows);
   // The context may hold more worker states than this batch uses, or fewer
   // when memory ran out (fewer threads then; the results are the same).
-  const int available = reserve_workers(context, threads);
+  int available = reserve_workers(context, threads);
+  if (per_row.used && available > 0) available = reserve_row_forms(context, available);
   if (available < threads) threads = available;
   if (threads == 0) return ORMID_ERR_NO_MEMORY;
 
   BatchJob job;
   job.context = &context;
   job.form = context.form;
+  job.problem = &problem;
+  job.per_row = per_row;
   job.batch = &batch;
   job.tolerances = call.tolerances;
   pthread_mutex_init(&job.mutex, nullptr);
@@ -173,7 +190,8 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
 
   Worker workers[kMaxThreads];
   pthread_t handles[kMaxThreads];
-  for (int k = 0; k < threads; ++k) workers[k] = Worker{&job, context.workers[k]};
+  for (int k = 0; k < threads; ++k)
+    workers[k] = Worker{&job, context.workers[k], per_row.used ? context.row_forms[k] : nullptr};
   int code = ORMID_OK;
   int started = 0;
   if (call.progress) {
@@ -186,7 +204,7 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
     }
   } else {
     started = start_threads(job, workers, handles, 1, threads);
-    run_rows(job, *workers[0].states);
+    run_rows(job, *workers[0].states, workers[0].forms);
   }
   for (int k = 0; k < started; ++k) pthread_join(handles[k], nullptr);
   pthread_cond_destroy(&job.finished);
@@ -216,7 +234,7 @@ extern "C" ORMID_EXPORT int ormid_probability_batch(ormid_context* context,
                                                     const ormid_batch* batch,
                                                     const ormid_options* options) {
   if (!context || !batch) return ORMID_ERR_NULL_ARGUMENT;
-  if (!large_enough(batch)) return ORMID_ERR_STRUCT_SIZE;
+  if (batch->struct_size < kFirstBatchSize) return ORMID_ERR_STRUCT_SIZE;
   int code = check_problem(problem);
   CallOptions call;
   if (code == ORMID_OK) code = read_options(options, call);
@@ -226,7 +244,11 @@ extern "C" ORMID_EXPORT int ormid_probability_batch(ormid_context* context,
     return ORMID_ERR_ROWS;
   if (batch->rows > 0 && (!batch->value || !batch->error || !batch->status))
     return ORMID_ERR_NULL_ARGUMENT;
-  code = form_shared(*problem, *context->form, context->work);
+  PerRowInputs per_row;
+  code = read_per_row(*batch, per_row);
+  if (code != ORMID_OK) return code;
+  const ormid_problem shared = shared_part(*problem, per_row);
+  code = form_shared(shared, *context->form, context->work);
   if (code != ORMID_OK || batch->rows == 0) return code;
-  return run_batch(*context, *batch, call);
+  return run_batch(*context, *problem, per_row, *batch, call);
 }

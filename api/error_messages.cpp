@@ -38,6 +38,16 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "a standard deviation is not positive and finite",
     "a point is not a number",
     "maxpts is below the least the method needs for one estimate",
+    "error code 30 is not used by this version",
+    "error code 31 is not used by this version",
+    "error code 32 is not used by this version",
+    "error code 33 is not used by this version",
+    "error code 34 is not used by this version",
+    "error code 35 is not used by this version",
+    "error code 36 is not used by this version",
+    "a batch row's matrix index is outside 0..matrices-1",
+    "batch matrices negative, or more rows than matrices without matrix_index, or no "
+    "covariances or correlations for them",
 };
 
 }  // namespace

@@ -160,7 +160,10 @@ extern "C" {
 #define ORMID_ERR_STANDARD_DEVIATION 27  /* a standard deviation not positive and finite */
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
 #define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
-#define ORMID_ERR_COUNT 30               /* number of error codes (not a code) */
+/* 30..36 are not used by this version. */
+#define ORMID_ERR_MATRIX_INDEX 37        /* a batch row's matrix index outside 0..matrices-1 */
+#define ORMID_ERR_MATRICES 38            /* batch matrices negative, or per-row matrices missing */
+#define ORMID_ERR_COUNT 39               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
@@ -296,9 +299,25 @@ void ormid_result_init(ormid_result* result);
 int ormid_probability(ormid_context* context, const ormid_problem* problem,
                       const ormid_options* options, ormid_result* result);
 
-/* A batch of rectangles sharing the problem's dimension, covariance or
- * correlation, df, non-centralities, method and the options. Row i
- * (0 <= i < rows) is global row row_offset + i. */
+/* A batch of rectangles sharing the problem's dimension, non-centralities,
+ * method and the options, and its covariance or correlation and df unless
+ * the batch gives them per row. Row i (0 <= i < rows) is global row
+ * row_offset + i.
+ *
+ * Per-row matrices and degrees of freedom (fields after evaluations, read
+ * when struct_size covers them): with matrices > 0, row i uses matrix
+ * matrix_index[i] (matrix i when matrix_index is NULL) of covariances
+ * (matrices*n*n doubles, row-major) or, when covariances is NULL, of
+ * correlations (matrices*n(n-1)/2 packed); with df not NULL, row i has
+ * df[i] degrees of freedom. Rows that use the same matrix and df share its
+ * checks and factorization (a worker reforms them only when its next row
+ * uses another matrix or df, so rows grouped by matrix cost one
+ * factorization per group and worker). A row's matrix or df that is
+ * invalid makes that row ORMID_STATUS_INVALID_ROW with the code of the
+ * shared case (ORMID_ERR_NOT_PSD, ORMID_ERR_DEGREES_OF_FREEDOM, ...), an
+ * index outside 0..matrices-1 ORMID_ERR_MATRIX_INDEX. Row i's result is the
+ * result of the same row in a batch whose problem holds its matrix and df,
+ * to the bit. */
 typedef struct ormid_batch {
   size_t struct_size;      /* sizeof(ormid_batch) */
   int64_t rows;            /* number of rows, >= 0 */
@@ -311,6 +330,12 @@ typedef struct ormid_batch {
   double* error;           /* out: rows error estimates */
   int* status;             /* out: rows statuses */
   int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+  /* Per-row matrices and degrees of freedom (see above). */
+  int64_t matrices;              /* number of matrices given, 0: the problem's for every row */
+  const double* covariances;     /* matrices*n*n covariance (scale) matrices, or NULL */
+  const double* correlations;    /* matrices*n(n-1)/2 packed correlations, or NULL */
+  const int64_t* matrix_index;   /* rows indices into the matrices, or NULL: row i, matrix i */
+  const double* df;              /* rows degrees of freedom, or NULL: the problem's df */
 } ormid_batch;
 
 /* Fills struct_size and zeros the rest. */
