@@ -3,6 +3,7 @@
 Everything a call needs is checked here before the library is asked for
 anything, so a call that raises has computed nothing.
 """
+import math
 import numbers
 import operator
 import secrets
@@ -33,17 +34,21 @@ def real_array(value, name):
         array = np.asarray(value)
     except (TypeError, ValueError) as failure:
         raise TypeError("%s must be an array of real numbers: %s" % (name, failure)) from None
-    if array.dtype == object or not (np.issubdtype(array.dtype, np.number)
-                                     or array.dtype == np.bool_):
-        raise TypeError("%s must be an array of real numbers, not %s" % (name, array.dtype))
-    if np.iscomplexobj(array):
+    kind = array.dtype.kind
+    if kind == "c":
         raise TypeError("%s must be real, not complex" % name)
+    if kind not in "fiub":
+        raise TypeError("%s must be an array of real numbers, not %s" % (name, array.dtype))
     return array.astype(np.float64, copy=False)
 
 
-def no_nan(array, name):
+def no_nan(array, name, shape=None):
+    """ValueError at the first NaN. shape: array holds rows (rows, n) of
+    limits whose leading shape is shape; the index is given in it."""
     if np.isnan(array).any():
         where = tuple(int(i) for i in np.argwhere(np.isnan(array))[0])
+        if shape is not None:
+            where = tuple(int(i) for i in np.unravel_index(where[0], shape)) + where[1:]
         raise ValueError("%s must not be NaN (NaN at index %s)" % (name, where))
 
 
@@ -61,8 +66,11 @@ def vectors(named):
         if array.ndim == 0:
             raise ValueError("%s must have shape (..., n) with n variables on its last "
                              "axis, not a scalar" % name)
+    shapes = [array.shape for array in arrays.values()]
+    if all(shape == shapes[0] for shape in shapes):
+        return shapes[0], arrays
     try:
-        shape = np.broadcast_shapes(*(array.shape for array in arrays.values()))
+        shape = np.broadcast_shapes(*shapes)
     except ValueError:
         raise ValueError("%s do not broadcast together: shapes %s" % (
             _names(arrays), ", ".join(str(a.shape) for a in arrays.values()))) from None
@@ -137,7 +145,7 @@ def tolerance(value, name):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError("%s must be a real number, not %r" % (name, value))
     value = float(value)
-    if not (value >= 0 and np.isfinite(value)):
+    if not (value >= 0 and math.isfinite(value)):
         raise ValueError("%s must be a finite number >= 0, not %r" % (name, value))
     return value
 

@@ -152,6 +152,8 @@ def quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts, 
     if cov is not None and corr is not None:
         raise TypeError("give cov or corr, not both")
     n = dimension(cov, corr, dim)
+    if df is not None and np.ndim(df) != 0:
+        raise TypeError("df must be one number for the quantile, not an array")
     probabilities = _arguments.real_array(p, "p")
     bad = ~((probabilities > 0) & (probabilities < 1))
     if bad.any():

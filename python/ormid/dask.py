@@ -215,6 +215,9 @@ def _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, max
     problem = _probability.prepare(
         np.zeros(n), None, None, cov, corr, df, delta,
         method, abseps, releps, maxpts).shared
+    if problem.per_row:
+        raise ValueError("ormid.dask takes one matrix and one df for every row; per-row "
+                         "matrices or df need ormid.mvn_cdf / ormid.mvt_cdf")
     _probability.check_shared(problem)
     seed = _arguments.seed(seed)
     threads = _arguments.count(threads, "threads", 0)
