@@ -97,3 +97,20 @@ def test_a_pandas_frame_keeps_its_index():
     assert result.value["z"] == 1.0
     plain = ormid.mvn_cdf(frame.to_numpy(), corr=0.5, seed=3)
     assert result.value.to_numpy().tobytes() == plain.value.tobytes()
+
+
+def test_sobol_writes_into_a_given_array():
+    whole = ormid.sobol(3, 40)
+    out = np.full((10, 3), np.nan)
+    assert ormid.sobol(3, skip=30, out=out) is out
+    np.testing.assert_array_equal(out, whole[30:])
+    generator = ormid.Sobol(3)
+    for start in range(0, 40, 10):
+        generator.next(out=out)
+        np.testing.assert_array_equal(out, whole[start:start + 10])
+    for bad, error in ((np.zeros((4, 2)), ValueError), (np.zeros((4, 3), np.float32), ValueError),
+                       (np.zeros((3, 4)).T, ValueError), ([[0.0] * 3], TypeError)):
+        with pytest.raises(error, match="out"):
+            ormid.sobol(3, out=bad)
+    with pytest.raises(ValueError, match="does not match"):
+        ormid.sobol(3, 5, out=np.zeros((4, 3)))

@@ -114,3 +114,28 @@ def test_nan_limits_raise_on_compute_naming_the_global_row(client):
     lazy = ormid.dask.mvn_cdf(da.from_array(upper, chunks=(100, 2)), corr=0.5, seed=1)
     with pytest.raises(ValueError, match="upper must not be NaN .*row 433"):
         lazy.compute()
+
+
+def test_the_result_is_a_dask_collection(client, problem):
+    import dask
+
+    lower, upper, _, cov = problem
+    lazy = ormid.dask.mvn_cdf(da.from_array(upper[:600], chunks=(150, N)),
+                              lower=lower[:600], cov=cov, seed=8)
+    assert dask.is_dask_collection(lazy)
+    (computed,) = dask.compute(lazy)
+    persisted = lazy.persist()
+    assert isinstance(computed, ormid.Result) and computed.seed == 8
+    reference = ormid.mvn_cdf(upper[:600], lower=lower[:600], cov=cov, seed=8)
+    for result in (computed, persisted.compute(), lazy.compute()):
+        np.testing.assert_array_equal(bits(result.value), bits(reference.value))
+
+
+def test_numpy_limits_get_a_block_count_that_keeps_every_worker_busy(client, problem):
+    lower, upper, _, cov = problem
+    lazy = ormid.dask.mvn_cdf(upper, lower=lower, cov=cov, seed=2)
+    threads = sum(w["nthreads"] for w in client.scheduler_info()["workers"].values())
+    assert len(lazy.value.chunks[0]) >= 8 * threads
+    assert len(ormid.dask.mvn_cdf(upper, cov=cov, seed=2, blocks=7).value.chunks[0]) == 7
+    reference = ormid.mvn_cdf(upper, lower=lower, cov=cov, seed=2)
+    np.testing.assert_array_equal(bits(lazy.compute().value), bits(reference.value))
