@@ -185,10 +185,26 @@ def _capacity(method):
     return _native.method_max_dimension(_native.METHODS[method])
 
 
+class CheckedMatrix:
+    """A matrix checked once (the frozen distributions keep one): passed as
+    cov, it is used as it stands."""
+
+    __slots__ = ("name", "matrix", "lead", "n")
+
+    def __init__(self, cov, corr, n):
+        self.name, self.matrix, self.lead = _matrix(cov, corr, n)
+        self.n = n
+
+
 def _matrix(cov, corr, n):
     """(name, matrix, leading shape): the covariance (n, n) or packed
     correlations (n(n-1)/2,) with leading shape (); or a stack of them,
     (m, n, n) or (m, n(n-1)/2), for matrices of leading shape (...)."""
+    if isinstance(cov, CheckedMatrix):
+        if cov.n != n:
+            raise ValueError("the distribution has %d variables but the limits have %d on "
+                             "their last axis" % (cov.n, n))
+        return cov.name, cov.matrix, cov.lead
     if cov is not None and corr is not None:
         raise TypeError("give cov or corr, not both")
     if corr is not None and cov is None and (isinstance(corr, (float, int))
