@@ -60,7 +60,7 @@ struct Settings {
   double releps = 0;
 };
 
-// Reads --corr, --nu, --delta, --maxpts, --abseps, --releps of an
+// Reads --corr, --df (--nu), --delta, --maxpts, --abseps, --releps of an
 // n-variable problem for `method`. `nu_required`: a Student t problem.
 Settings read_settings(const Options& options, const Method& method, int n, bool nu_required);
 

@@ -255,3 +255,50 @@ TEST(CliHelp, EveryOptionAHelpTextListsIsAccepted) {
 }
 
 }  // namespace
+
+namespace {
+
+double field(const std::string& out, const std::string& name) {
+  size_t at = out.find(name);
+  return at == std::string::npos ? std::nan("") : std::strtod(out.c_str() + at + name.size(), nullptr);
+}
+
+TEST(CliComparisons, DunnettAndTukeyCriticalValuesOfThePublishedTables) {
+  struct Case {
+    std::vector<std::string> args;
+    double table;  // printed value
+    double half;   // half a unit of its last printed digit
+  };
+  const Case cases[] = {
+      // Many-to-one, alpha 0.05, two-sided and one-sided, 10 df.
+      {{"--dunnett", "6,6,6", "--df", "10"}, 2.57, 0.005},
+      {{"--dunnett", "6,6,6,6,6", "--df", "10", "--alternative", "greater"}, 2.47, 0.005},
+      {{"--dunnett", "6,6,6,6,6", "--df", "10", "--alternative", "less"}, -2.47, 0.005},
+      {{"--dunnett", "6,6,6,6,6", "--df", "0"}, 2.44, 0.005},
+      // Studentized range, alpha 0.05 and 0.01.
+      {{"--tukey", "5,5,5", "--df", "10", "--abseps", "1e-5"}, 3.877, 0.0005},
+      {{"--tukey", "4,4,4,4", "--df", "0", "--alpha", "0.01", "--abseps", "1e-5"}, 4.403, 0.0005},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"quantile", "--seed", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramRun run = ormid(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double q = field(run.out, "quantile "), error = field(run.out, "error ");
+    EXPECT_LE(std::fabs(q - c.table), c.half + error) << run.out;
+  }
+  // The default df is the pooled one: 5 groups of 6 leave 25.
+  EXPECT_EQ(ormid({"quantile", "--dunnett", "6,6,6,6,6"}).out,
+            ormid({"quantile", "--dunnett", "6,6,6,6,6", "--df", "25"}).out);
+  expect_refused({"quantile", "--dunnett", "5"}, "", "at least two group sizes");
+  expect_refused({"quantile", "--tukey", "5,2.5"}, "", "whole numbers");
+  expect_refused({"quantile", "--tukey", "3,3,3", "--p", "0.9"}, "", "--p is not taken");
+  expect_refused({"quantile", "--tukey", "3,3,3", "--alternative", "less"}, "", "belongs to --dunnett");
+  expect_refused({"quantile", "--dunnett", "1,1"}, "", "give --df");
+  expect_refused({"quantile", "--p", "0.9", "-n", "2", "--alpha", "0.1"}, "", "belongs to --dunnett");
+  std::string fifteen = "3";
+  for (int i = 0; i < 14; ++i) fifteen += ",3";
+  expect_refused({"quantile", "--tukey", fifteen}, "", "105 comparisons");
+}
+
+}  // namespace
