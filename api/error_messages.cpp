@@ -12,8 +12,9 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "out of memory",
     "unknown integration method",
     "dimension below 1 or above the method's capacity",
-    "degrees of freedom must be 0 or +inf (normal) or an integer the method accepts "
-    "(lattice 1..100000; the classic methods 1..100000 only, no normal case)",
+    "degrees of freedom must be 0 or +inf (normal) or a number the method accepts "
+    "(lattice any real in [1, 100000]; the classic methods whole numbers 1..100000 only, no "
+    "normal case)",
     "a limit is not a number",
     "a mean is not finite",
     "a covariance entry is not finite",

@@ -14,9 +14,15 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
   const int n = form.n;
   switch (form.method) {
     case ORMID_LATTICE:
-      lattice::lattice_probability(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
-                                   form.corr, form.nc, t.maxevl, t.abseps, t.releps,
-                                   &answer.error, &answer.value, &status, &lattice_evaluations);
+      if (form.real_df > 0)
+        lattice::lattice_probability_real_df(s.lattice, n, form.real_df, row.lower, row.upper,
+                                             row.infi, form.corr, form.nc, t.maxevl, t.abseps,
+                                             t.releps, &answer.error, &answer.value, &status,
+                                             &lattice_evaluations);
+      else
+        lattice::lattice_probability(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
+                                     form.corr, form.nc, t.maxevl, t.abseps, t.releps,
+                                     &answer.error, &answer.value, &status, &lattice_evaluations);
       evaluations = lattice_evaluations;
       break;
     case ORMID_CRUDE:

@@ -31,9 +31,13 @@
  *     limit of +inf or an upper limit of -inf) have probability 0, error 0,
  *     status 0, without integration.
  *   - Degrees of freedom `df` are a double: 0 or +inf = normal; otherwise
- *     an integer in 1..100000 (Student t). The four classic methods (crude,
- *     korobov, subregion, spherical) compute Student t only: df = 0 with
- *     them is ORMID_ERR_DEGREES_OF_FREEDOM.
+ *     a Student t with df in [1, 100000]: any real number for the lattice
+ *     method (fractional df, as Welch-Satterthwaite gives them, use a chi
+ *     quantile for real df and integrate problems of one and two variables
+ *     too), whole numbers for the four classic methods (crude, korobov,
+ *     subregion, spherical), which compute Student t only: df = 0 with them
+ *     is ORMID_ERR_DEGREES_OF_FREEDOM. The univariate and bivariate
+ *     functions below take whole df.
  *   - Mean and covariance: X = mean + D T, where D = diag(sqrt(cov_ii)) and
  *     T has the correlation matrix D^-1 cov D^-1 (normal), or T = (Z + nc)/s
  *     with Z normal with those correlations, nc the non-centralities and
@@ -247,7 +251,8 @@ typedef struct ormid_problem {
                                    is NULL; NULL too: the identity */
   const double* noncentrality;  /* n non-centralities in standardized units (lattice
                                    only), or NULL for 0 */
-  double df;                    /* 0 or +inf: normal; 1..100000 (integer): t */
+  double df;                    /* 0 or +inf: normal; t with df in [1, 100000]
+                                   (lattice: real, the others: whole) */
 } ormid_problem;
 
 /* Called by batches: rows done so far and rows in the call. A nonzero

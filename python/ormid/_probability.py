@@ -297,11 +297,17 @@ def degrees_of_freedom(df, method):
 
 
 def _valid_df(values, method):
-    return (values >= 1) & (values <= _MAX_DF) & (values == np.floor(values))
+    """Whole df from 1 to 100000 for every method; the lattice method takes
+    fractional df in that range too (Welch-Satterthwaite)."""
+    inside = (values >= 1) & (values <= _MAX_DF)
+    return inside if method == "lattice" else inside & (values == np.floor(values))
 
 
 def _df_rule(method):
-    return "df must be a whole number from 1 to %d, or inf for the normal" % _MAX_DF
+    if method == "lattice":
+        return "df must be a number from 1 to %d, or inf for the normal" % _MAX_DF
+    return ("df must be a whole number from 1 to %d with method %r (fractional df need "
+            "method='lattice')" % (_MAX_DF, method))
 
 
 def _noncentrality(delta, n, method):

@@ -63,7 +63,7 @@ def test_heteroscedastic_groups_and_a_df_array_with_one_matrix():
     (lambda: ormid.mvn_cdf([0, 0, 0], cov=np.stack([np.eye(3), [[1, .9, -.9], [.9, 1, .9],
                                                                [-.9, .9, 1]]])),
      ValueError, r"cov: .*semidefinite .*rectangle 1"),
-    (lambda: ormid.mvt_cdf([0, 0], df=[3, 2.5]), ValueError, r"df\[1\] = 2.5"),
+    (lambda: ormid.mvt_cdf([0, 0], df=[3, 0.5]), ValueError, r"df\[1\] = 0.5"),
     (lambda: ormid.mvt_cdf([0, 0], df=[3, np.inf], method="crude"), ValueError, "finite df"),
     (lambda: ormid.mvt_quantile(0.9, corr=np.eye(2), df=[3, 4]), TypeError, "one number"),
 ])
