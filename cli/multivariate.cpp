@@ -104,13 +104,29 @@ std::vector<double> packed_correlations(const Options& options, int n) {
   return packed;
 }
 
+bool has_fractional_df(const Options& options) {
+  if (!options.has("--df")) return false;
+  const double df = parse_number(options.get("--df"), "--df");
+  return std::isfinite(df) && df != std::floor(df);
+}
+
 Settings read_settings(const Options& options, const Method& method, int n, bool nu_required) {
   Settings settings;
   settings.n = n;
   settings.corr = packed_correlations(options, n);
   if (options.has("--df")) {
-    settings.nu = static_cast<double>(
-        parse_whole(options.get("--df"), "--df", nu_required ? 1 : 0, kMaxDegreesOfFreedom));
+    const std::string text = options.get("--df");
+    const double df = parse_number(text, "--df");
+    if (method.lattice && df != std::floor(df) && std::isfinite(df)) {
+      // Fractional degrees of freedom (Welch-Satterthwaite): the lattice
+      // method through libormid (see has_fractional_df).
+      if (!(df >= 1 && df <= kMaxDegreesOfFreedom))
+        bad_input("--df: " + format_number(df) + " is outside 1..100000");
+      settings.nu = df;
+    } else {
+      settings.nu = static_cast<double>(
+          parse_whole(text, "--df", nu_required ? 1 : 0, kMaxDegreesOfFreedom));
+    }
   } else if (nu_required) {
     bad_input("--df (degrees of freedom) is required");
   }
@@ -205,6 +221,7 @@ const char* const kSettingsHelp =
     "Limits may be inf or -inf; numbers are decimal. Classic methods (crude,\n"
     "korobov, subregion, spherical) compute Student t probabilities only;\n"
     "dimensions: lattice 1..100, crude, korobov, subregion 1..20, spherical\n"
-    "1..50; degrees of freedom: 1..100000 (lattice: 0..100000, 0 the normal).\n";
+    "1..50; degrees of freedom: 1..100000 (lattice: 0..100000, 0 the normal, and\n"
+    "fractional ones such as 7.35 from 1 to 100000, computed through libormid).\n";
 
 }  // namespace ormid_cli

@@ -64,6 +64,9 @@ struct Settings {
 // n-variable problem for `method`. `nu_required`: a Student t problem.
 Settings read_settings(const Options& options, const Method& method, int n, bool nu_required);
 
+// --df is given and not a whole number: only libormid computes it.
+bool has_fractional_df(const Options& options);
+
 struct Result {
   double value;
   double error;

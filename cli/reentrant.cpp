@@ -114,11 +114,11 @@ struct ContextOwner {
 ReentrantSettings read_reentrant_settings(const Options& options, int n) {
   ReentrantSettings r;
   r.used = options.has("--mean") || options.has("--cov") || options.has("--seed") ||
-           options.has("--threads");
+           options.has("--threads") || has_fractional_df(options);
   if (!r.used) return r;
   if (options.has("--library"))
-    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed and "
-              "--threads use libormid");
+    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed, "
+              "--threads and fractional --df use libormid");
   if (options.has("--mean")) {
     r.mean = parse_number_list(options.get("--mean"), "--mean");
     if (r.mean.size() != static_cast<size_t>(n))

@@ -302,3 +302,20 @@ TEST(CliComparisons, DunnettAndTukeyCriticalValuesOfThePublishedTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliDegreesOfFreedom, FractionalDfGoThroughTheLatticeMethodOfLibormid) {
+  // P(T <= -0.3) for 3.7 df: 0.390133743565731 (incomplete beta function).
+  ProgramRun run = ormid({"mvt", "--df", "3.7", "--lower=-inf", "--upper", "-0.3", "--abseps", "1e-6"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double value = field(run.out, "value "), error = field(run.out, "error ");
+  EXPECT_LE(std::fabs(value - 0.390133743565731), 3 * error) << run.out;
+  expect_refused({"mvt", "--df", "3.7", "--method", "crude", "--lower", "0", "--upper", "1"}, "",
+                 "not a whole number");
+  expect_refused({"mvt", "--df", "0.5", "--lower", "0", "--upper", "1"}, "", "outside 1..100000");
+  expect_refused({"bvn", "--df", "2.5", "--lower", "0,0", "--upper", "1,1", "--corr", "0"}, "",
+                 "not a whole number");
+}
+
+}  // namespace

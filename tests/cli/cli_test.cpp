@@ -342,7 +342,7 @@ TEST(CliInput, MalformedInputGetsOneLineAndStatusTwo) {
       {{"mvn", "--lower", "0", "--lower", "0"}, "", "given twice"},
       {{"mvn", "--frobnicate"}, "", "unknown option --frobnicate"},
       {{"mvt", "--lower", "0", "--upper", "1"}, "", "--df (degrees of freedom) is required"},
-      {{"mvt", "--nu", "2.5", "--lower", "0", "--upper", "1"}, "", "not a whole number"},
+      {{"mvt", "--nu", "2.5", "--method", "korobov", "--lower", "0", "--upper", "1"}, "", "not a whole number"},
       {{"mvt", "--nu", "0", "--lower", "0", "--upper", "1"}, "", "outside 1.."},
       {{"mvt", "--nu", "3", "--lower", "0", "--upper", "1", "--library", "mvt9"}, "", "unknown library"},
       {{"batch"}, "", "--dim (the dimension of every row) is required"},
