@@ -30,11 +30,14 @@ def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, meth
         0 then).
     mean : array_like, shape (..., n), optional
         Mean of X (default 0), broadcast like the limits.
-    cov : array_like, shape (n, n), optional
+    cov : array_like, shape (n, n) or (..., n, n), optional
         Covariance matrix, symmetric and positive semidefinite with a
         positive diagonal. The limits are standardised as
-        ``(limit - mean) / sqrt(diag(cov))``.
-    corr : array_like, shape (n, n), or float, optional
+        ``(limit - mean) / sqrt(diag(cov))``. A stack of matrices
+        broadcasts with the limits' leading axes: one matrix per rectangle
+        (rectangles sharing a matrix share its checks), each rectangle's
+        result that of its separate call.
+    corr : array_like, shape (n, n) or (..., n, n), or float, optional
         Correlation matrix instead of ``cov`` (a float: that correlation
         between every pair). Neither given: independent standard normals.
     method : {"lattice"}, optional
@@ -114,9 +117,11 @@ def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=N
     ----------
     upper, lower, mean, cov, corr
         As in :func:`mvn_cdf`.
-    df : int or float
-        Degrees of freedom, a whole number from 1 to 100000, or ``inf`` for
-        the normal.
+    df : float or array_like of shape (...)
+        Degrees of freedom from 1 to 100000 (``inf``: the normal): any real
+        number with the lattice method (fractional df such as
+        Welch-Satterthwaite's), whole numbers with the others. An array
+        gives each rectangle its df, broadcast with the limits.
     delta : array_like, shape (n,), optional
         Non-centralities in standardised units (method "lattice" only).
     method : {"lattice", "crude", "korobov", "subregion", "spherical"}, optional
