@@ -31,6 +31,7 @@ double mills_ratio(double x) {
 }  // namespace
 
 double log_normal_density(double x) {
+  if (fabs(x) > 1e154) return -HUGE_VAL;  // x^2 / 2 beyond the doubles
   double low;
   const double h = half_square(x, &low);
   return -0.5 * h - 0.5 * low - kLogSqrt2Pi;
@@ -42,14 +43,14 @@ double log_normal_upper(double x) {
     if (x < -8) return log1p(-normal_upper(-x));
     return log(0.5 * erfc(x / M_SQRT2));
   }
-  if (x == HUGE_VAL) return -HUGE_VAL;
+  if (x > 1e154) return -HUGE_VAL;
   return log_normal_density(x) + log(mills_ratio(x));
 }
 
 double normal_upper(double x) {
   if (x != x) return x;
   if (x < 8) return 0.5 * erfc(x / M_SQRT2);
-  if (x == HUGE_VAL) return 0.0;
+  if (x > 40) return 0.0;  // below the smallest subnormal
   double low;
   const double h = half_square(x, &low);
   // exp(-h/2) may be subnormal before the Mills ratio is applied; take the
