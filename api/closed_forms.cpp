@@ -9,10 +9,6 @@
 namespace ormid::api {
 namespace {
 
-// The tail functions' own rounding, relative: measured below 1e-13 against
-// 60-digit values (integer df up to 1e5).
-constexpr double kUnivariateAccuracy = 2e-13;
-
 double degrees(const SharedForm& form) { return form.nu < 1 ? HUGE_VAL : form.nu; }
 
 // Variable i's limits as numbers (infinite where its code says so), shifted
@@ -69,7 +65,7 @@ bool closed_form(const SharedForm& form, const RowForm& row, const Tolerances& t
     double a, b;
     limits_of(form, row, kept[0], &a, &b);
     answer.value = interval(a, b, degrees(form));
-    answer.error = kUnivariateAccuracy * answer.value;
+    answer.error = tails::t_relative_accuracy(degrees(form)) * answer.value;
   } else {
     double lower[2], upper[2];
     limits_of(form, row, kept[0], &lower[0], &upper[0]);

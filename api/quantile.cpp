@@ -157,7 +157,13 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   if (reserve_workers(*context, 1) < 1) return ORMID_ERR_NO_MEMORY;
 
   const SharedForm& form = *context->form;
-  QuantileSearch search{context, context->workers[0], &form, call.tolerances, p, tail};
+  const bool honest = call.tolerances.error_rule == ORMID_ERROR_RULE_HONEST;
+  Tolerances tolerances = call.tolerances;
+  // Under the honest rule the probability's tolerance follows the target:
+  // at most 1 % of the smaller of p and 1 - p, so that a tail quantile is
+  // not settled by an absolute tolerance larger than its own probability.
+  if (honest) tolerances.abseps = fmin(tolerances.abseps, 0.01 * fmin(p, 1 - p));
+  QuantileSearch search{context, context->workers[0], &form, tolerances, p, tail};
   double a = 0;
   double b = 0;
   initial_bracket(form, p, tail, &a, &b);
@@ -204,8 +210,8 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
       tc = ta;
     }
     const double slope = c != b ? fabs((tc.g - tb.g) / (c - b)) : 0.0;
-    const double tol = 2 * DBL_EPSILON * fabs(b) + 0.5 * q_tolerance(tolerance, call.tolerances,
-                                                                     p, slope);
+    const double tol =
+        2 * DBL_EPSILON * fabs(b) + 0.5 * q_tolerance(tolerance, tolerances, p, slope);
     const double xm = 0.5 * (c - b);
     if (fabs(xm) <= tol || tb.g == 0) break;
     if (fabs(e) >= tol && fabs(ta.g) > fabs(tb.g)) {
@@ -254,7 +260,19 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   result->quantile = b;
   result->probability = tb.p;
   result->probability_error = tb.error;
-  result->error = (density > 0 ? tb.error / density : HUGE_VAL) + bracket;
+  if (honest) {
+    // The root of the true probability lies within (error + the residual
+    // left at b) / density of b. The smaller one-sided slope is taken, so
+    // that a density falling off in a tail, or a step of the estimate,
+    // never makes the interval too short.
+    const double left_slope = b > left ? fabs(tb.p - tl.p) / (b - left) : density;
+    const double right_slope = fabs(tr.p - tb.p) / h;
+    const double slope = fmin(density, fmin(left_slope, right_slope));
+    result->error =
+        (slope > 0 ? (tb.error + fabs(tb.p - p)) / slope : HUGE_VAL) + bracket;
+  } else {
+    result->error = (density > 0 ? tb.error / density : HUGE_VAL) + bracket;
+  }
   result->status = iterations < kMaxIterations ? tb.status : ORMID_STATUS_BUDGET;
   result->iterations = search.evaluations_made;
   result->evaluations = search.evaluations;

@@ -377,13 +377,16 @@ int ormid_quantile(ormid_context* context, const ormid_problem* problem, double 
 
 /* out[i] = P(X <= x[i]) for X = mean[i] + sd[i] T, T standard normal
  * (df 0 or +inf) or Student t (integer df >= 1), i < count. mean and sd may
- * be NULL (0 and 1). Invalid entries (x NaN, sd not positive and finite,
+ * be NULL (0 and 1). Each value is formed in its own tail: relative error
+ * below about 1e-13 in both tails, down to the smallest normal doubles
+ * (P(X <= -38) of the normal, P(T > 1e300) of t, ...). Invalid entries (x NaN, sd not positive and finite,
  * mean not finite) give out[i] = NaN and the code of the first is returned;
  * valid entries are computed all the same. */
 int ormid_univariate_cdf(size_t count, const double* x, const double* mean, const double* sd,
                          double df, double* out);
 
-/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1);
+/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1)
+ * (relative error about 1e-14 in x for p and 1 - p down to 1e-300);
  * p[i] = 0 or 1 give -inf or +inf; other p (NaN, outside [0, 1]) give NaN
  * and ORMID_ERR_PROBABILITY. */
 int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
@@ -395,7 +398,8 @@ int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
  * lower, upper, mean, sd are count*2 arrays (pairs); lower, upper may hold
  * infinities or be NULL (-inf / +inf); mean and sd may be NULL (0 and 1).
  * Invalid entries (a NaN limit, rho outside [-1, 1], sd or mean as above)
- * give NaN and the first one's code. */
+ * give NaN and the first one's code. Relative error below about 1e-12 also
+ * far in the tails (orthants down to 1e-300). */
 int ormid_bivariate_cdf(size_t count, const double* lower, const double* upper,
                         const double* mean, const double* sd, const double* rho, double df,
                         double* out);

@@ -193,8 +193,9 @@ TailProbability integrate(Problem& p) {
   out.value = exp(p.anchor + log(total));
   if (!(total > 0)) out.value = 0;
   // The quadrature's own estimate, and the rounding of the tail functions
-  // (about 1e-13 relative) that it cannot see.
-  out.error = exp(p.anchor + log(error)) + 3e-13 * out.value;
+  // that it cannot see.
+  const double rounding = 1e-13 + 2 * t_relative_accuracy(p.df == 0 ? HUGE_VAL : p.df + 1);
+  out.error = exp(p.anchor + log(error)) + rounding * out.value;
   if (out.value > 1) out.value = 1;
   return out;
 }
@@ -218,14 +219,14 @@ TailProbability bivariate_rectangle(const double lower[2], const double upper[2]
   const int outer = p0 <= p1 ? 0 : 1, inner = 1 - outer;
   if (rho == 0 || p0 == 0 || p1 == 0) {
     out.value = p0 * p1;
-    out.error = 2e-13 * out.value;
+    out.error = 2 * t_relative_accuracy(df == 0 ? HUGE_VAL : df) * out.value;
     return out;
   }
   if (fabs(rho) == 1) {
     // Y = rho X: the interval of X that keeps both inside.
     const double lo2 = rho > 0 ? a[1] : -b[1], hi2 = rho > 0 ? b[1] : -a[1];
     out.value = interval(fmax(a[0], lo2), fmin(b[0], hi2), df);
-    out.error = 1e-13 * out.value;
+    out.error = t_relative_accuracy(df == 0 ? HUGE_VAL : df) * out.value;
     return out;
   }
   Problem p;

@@ -147,6 +147,11 @@ double t_upper_quantile(double q, double df) {
   return sinh(s);
 }
 
+double t_relative_accuracy(double df) {
+  if (normal_case(df)) return 2e-13;
+  return 2e-13 + 1e-15 * pow(df, 0.85);
+}
+
 double t_quantile(double p, double df) {
   if (!(p >= 0 && p <= 1) || !(df > 0)) return __builtin_nan("");
   if (p == 0) return -HUGE_VAL;

@@ -40,6 +40,11 @@ double t_quantile(double p, double df);
 // The x with P(T > x) = q.
 double t_upper_quantile(double q, double df);
 
+// A bound of the relative error of t_upper, t_cdf and t_interval at df
+// (the continued fraction's rounding grows with df), with a margin over
+// the largest error measured against 60-digit values.
+double t_relative_accuracy(double df);
+
 }  // namespace ormid::tails
 
 #endif
