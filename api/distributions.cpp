@@ -2,6 +2,7 @@
 // standard deviations. Stateless: no context.
 #include <math.h>
 
+#include "api/closed_forms.h"
 #include "api/problem_form.h"
 #include "common/export.h"
 #include "mvt/tails/bivariate_tails.h"
@@ -117,7 +118,9 @@ ORMID_EXPORT int ormid_bivariate_cdf(size_t count, const double* lower, const do
       out[i] = __builtin_nan("");
       continue;
     }
-    out[i] = empty ? 0.0 : ormid::tails::bivariate_rectangle(a, b, r, real_degrees(nu)).value;
+    // Relative accuracy of about 1e-12 everywhere: the fast series only
+    // where its absolute accuracy gives that.
+    out[i] = empty ? 0.0 : bivariate_probability(a, b, r, real_degrees(nu), 1e-2, HUGE_VAL, 0).value;
   }
   return first;
 }

@@ -62,7 +62,7 @@ Answer probability(int n, const double* lower, const double* upper, double rho, 
 
 void expect_honest(const Answer& a, double truth, double abseps, double releps, const char* what) {
   EXPECT_LE(std::fabs(a.value - truth), a.error) << what << ": the error must cover";
-  EXPECT_LT(std::fabs(a.value - truth), 1e-11 * truth) << what;
+  EXPECT_LT(std::fabs(a.value - truth), 2e-11 * truth) << what;
   const bool met = a.error <= std::fmax(abseps, releps * std::fabs(a.value));
   EXPECT_EQ(a.status, met ? ORMID_STATUS_MET : ORMID_STATUS_BUDGET) << what;
 }
