@@ -1,6 +1,7 @@
 #include "api/solve_row.h"
 
 #include "api/honest_sampling.h"
+#include "api/tail_reflection.h"
 #include "mvt/classic/crude_monte_carlo.h"
 
 namespace ormid::api {
@@ -66,6 +67,11 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
                     const Tolerances& t) {
   if (t.error_rule == ORMID_ERROR_RULE_LIBRARY) return solve_with_library_rule(s, form, row, t);
   if (row.empty) return RowAnswer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
+  // The honest rule integrates intervals in their lower tails.
+  SharedForm reflected_form;
+  RowForm reflected_row;
+  if (reflect_upper_tails(form, row, reflected_form, reflected_row))
+    return honest_sampling(s, reflected_form, reflected_row, t);
   return honest_sampling(s, form, row, t);
 }
 
