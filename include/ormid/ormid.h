@@ -52,9 +52,29 @@
  *     ORMID_STATUS_INVALID_ROW   5  batch row with invalid input (NaN limit
  *                                   or mean); value and error NaN
  *   The tolerance is met when error <= max(abseps, releps * |value|).
- *   Error estimates are those of the method (3.5 standard errors for the
- *   lattice method, 3 for crude, korobov and spherical, the subregion
- *   method's own estimate).
+ *
+ * Error rules (ormid_options.error_rule)
+ *   ORMID_ERROR_RULE_HONEST (the default): the error is a promise about
+ *   the actual error |value - P|, and status 0 is given only when that
+ *   error meets the tolerance, whatever route answered:
+ *     - problems with at most two variables that have a finite limit (the
+ *       others dropped) are answered in closed form, each probability in
+ *       its own tail with relative accuracy down to the smallest normal
+ *       doubles; the error is a bound of that accuracy (about 1e-13 of the
+ *       value), so a tolerance below it gives status 1;
+ *     - problems that need integration go to the method's honest sampler,
+ *       whose errors cover the actual error in at least 99.5 % of status-0
+ *       results (status-1 errors cover it too); variables whose interval
+ *       lies mostly above 0 are reflected first, so that every conditional
+ *       probability is formed in a lower tail;
+ *     - no value is above the smallest probability of one variable's
+ *       interval, and a value 0 for a rectangle whose intervals all have
+ *       positive probability comes with that probability as its error.
+ *   ORMID_ERROR_RULE_LIBRARY: the five libraries' own values, errors and
+ *   statuses, to the bit (the seed-0 promise below holds with it): 3.5
+ *   standard errors for the lattice method, 3 for crude, korobov and
+ *   spherical, the subregion method's own estimate, 2e-16 for their
+ *   closed forms.
  *
  * Positive semidefiniteness
  *   Every problem's correlation matrix C (given, or derived from the
@@ -83,8 +103,8 @@
  *     different (s, k) never overlap for k < 2^63 and fewer than 2^48
  *     numbers per stream.
  *   - Seed 0 is the libraries' load-time state: the first call of
- *     ormid_probability through a fresh context with seed 0 gives, to the
- *     bit, the result of the same first call of the method's routine in a
+ *     ormid_probability through a fresh context with seed 0 under
+ *     ORMID_ERROR_RULE_LIBRARY gives, to the bit, the result of the same first call of the method's routine in a
  *     fresh process of libormid-mvt (mvtdst_, ranmvt_, kromvt_, sadmvt_,
  *     sphmvt_) for the same correlations, limits, degrees of freedom,
  *     budget and tolerances.
@@ -368,7 +388,10 @@ void ormid_quantile_result_init(ormid_quantile_result* result);
  * Brent's method on a bracket from the univariate and Bonferroni bounds
  * (widened until the probability brackets p), with common random numbers (see the header comment). tolerance: the
  * absolute tolerance on q (0 = a tenth of the error estimate of q implied
- * by the probability's tolerance). */
+ * by the probability's tolerance). Under the honest error rule the
+ * probability's absolute tolerance is at most 1 % of min(p, 1 - p), and the
+ * error of q adds the residual |P(q) - p| to the probability's error before
+ * dividing by the smaller one-sided slope. */
 int ormid_quantile(ormid_context* context, const ormid_problem* problem, double p, int tail,
                    double tolerance, const ormid_options* options,
                    ormid_quantile_result* result);
