@@ -14,6 +14,7 @@ rows whose |q - q_true| exceeds the reported error are counted (a status 0
 beyond its error is a wrong answer).
 """
 import math
+import os
 import sys
 
 import mpmath as mp
@@ -41,9 +42,49 @@ def equicorrelated_quantile(p, n, rho):
     return (lo + hi) / 2
 
 
+def equicorrelated_upper(h, n, rho):
+    """P(X_i > h, all i) = int phi(w) Q((h - sqrt(rho) w) / sqrt(1 - rho))^n dw,
+    integrated scaled to order 1 (quad's stopping rule is absolute)."""
+    h, rho = mp.mpf(h), mp.mpf(rho)
+    f = lambda w: mp.npdf(w) * (mp.erfc((h - mp.sqrt(rho) * w) / mp.sqrt(2 * (1 - rho))) / 2) ** n
+    points = [-mp.inf] + [mp.mpf(k) for k in range(-10, 60, 2)] + [mp.inf]
+    scale = max(f(p) for p in points[1:-1])
+    return mp.quad(lambda w: f(w) / scale, points) * scale
+
+
 def t_upper(x, nu):
     x, nu = mp.mpf(x), mp.mpf(nu)
     return mp.betainc(nu / 2, mp.mpf(1) / 2, 0, nu / (nu + x * x), regularized=True) / 2
+
+
+def bivariate_t_orthant(h, rho, nu):
+    """P(X > h, Y > h) of the bivariate t by the committed 30-digit script."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, os.path.join(here, "..", "..", "tests", "tails", "reference"))
+    import bivariate_values
+    return bivariate_values.rectangle(h, INF, h, INF, rho, nu)
+
+
+def tolerances_of(name):
+    """(abseps, releps) written in a case's name, else the defaults."""
+    abseps, releps = 1e-4, 0.0
+    for part in name.split(", "):
+        words = part.split()
+        if words and words[0] == "abseps":
+            abseps = float(words[1])
+        if words and words[0] == "releps":
+            releps = float(words[1])
+    if "abseps 0" in name:
+        abseps = 0.0
+    return abseps, releps
+
+
+class _Tolerances(dict):
+    def get(self, name, default=None):
+        return tolerances_of(name)
+
+
+TOLERANCES = _Tolerances()
 
 
 def closed_form_table():
@@ -62,6 +103,20 @@ def closed_form_table():
          lambda rule: ormid.mvt_cdf([INF, INF], [0, 0], corr=0.5, df=4, abseps=0, releps=1e-15,
                                     seed=1, error_rule=rule),
          mp.mpf(1) / 4 + mp.asin(mp.mpf(1) / 2) / (2 * mp.pi)),
+        ("t df 4 n=2 P(X>1e4,Y>1e4) rho .5, abseps 0, releps 1e-6",
+         lambda rule: ormid.mvt_cdf([INF, INF], [1e4, 1e4], corr=0.5, df=4, abseps=0,
+                                    releps=1e-6, seed=1, error_rule=rule),
+         bivariate_t_orthant(1e4, 0.5, 4)),
+        ("t df 4 n=2 P(X>1e5,Y>1e5) rho .5, abseps 0, releps 1e-6",
+         lambda rule: ormid.mvt_cdf([INF, INF], [1e5, 1e5], corr=0.5, df=4, abseps=0,
+                                    releps=1e-6, seed=1, error_rule=rule),
+         bivariate_t_orthant(1e5, 0.5, 4)),
+        ("normal n=3 P(X_i > 8) rho .5, abseps 0, releps 1e-3",
+         lambda rule: ormid.mvn_cdf([INF] * 3, [8] * 3, corr=0.5, abseps=0, releps=1e-3,
+                                    seed=2, error_rule=rule), equicorrelated_upper(8, 3, 0.5)),
+        ("normal n=3 P(X_i > 12) rho .5, abseps 0, releps 1e-3",
+         lambda rule: ormid.mvn_cdf([INF] * 3, [12] * 3, corr=0.5, abseps=0, releps=1e-3,
+                                    seed=2, error_rule=rule), equicorrelated_upper(12, 3, 0.5)),
     ]
     print("%-52s %-8s %-12s %-10s %-6s %-10s %s" % ("case", "rule", "value", "error", "status",
                                                     "true", "verdict"))
@@ -70,7 +125,11 @@ def closed_form_table():
             r = run(rule)
             v, e, st = float(r.value), float(r.error), int(r.status)
             covered = abs(mp.mpf(v) - true) <= e
+            tolerance = max(TOLERANCES.get(name, (1e-4, 0))[0],
+                            TOLERANCES.get(name, (1e-4, 0))[1] * abs(v))
             verdict = "ok" if covered else ("WRONG (status 0)" if st == 0 else "misses, status 1")
+            if st == 0 and e > tolerance:
+                verdict += "; status 0 above the tolerance"
             print("%-52s %-8s %-12.5g %-10.3g %-6d %-10.5g %s" % (name, rule, v, e, st,
                                                                   float(true), verdict))
 
