@@ -36,7 +36,7 @@ struct QuantileSearch {
   int64_t evaluations = 0;  // -1 once a method did not count
   int code = ORMID_OK;
 
-  Trial at(double q) {
+  Trial at(double q, uint64_t stream = 0) {
     const int n = form->n;
     double lower[kMaxDimension];
     double upper[kMaxDimension];
@@ -51,7 +51,7 @@ struct QuantileSearch {
     int c = form_row(*form, lower, upper, infi, form->mean, row);
     RowAnswer a{};
     if (c == ORMID_OK) {
-      start_stream(*context, *states, form->method, 0);
+      start_stream(*context, *states, form->method, stream);
       a = solve_row(*states, *form, row, tolerances);
       c = a.code;
     }
@@ -261,6 +261,15 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   result->probability = tb.p;
   result->probability_error = tb.error;
   if (honest) {
+    // An independent estimate at b (stream 1 of the seed) checks the
+    // probability's error: |P0 - P| <= |P0 - P1| + error1 whenever error1
+    // covers P1, so the larger of the two bounds fails only when both
+    // estimates' errors fail at once.
+    const Trial check = search.at(b, 1);
+    if (search.code != ORMID_OK) return search.code;
+    const double probability_error =
+        fmax(tb.error, fabs(check.p - tb.p) + check.error);
+    result->probability_error = probability_error;
     // The root of the true probability lies within (error + the residual
     // left at b) / density of b. The smaller one-sided slope is taken, so
     // that a density falling off in a tail, or a step of the estimate,
@@ -269,7 +278,7 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
     const double right_slope = fabs(tr.p - tb.p) / h;
     const double slope = fmin(density, fmin(left_slope, right_slope));
     result->error =
-        (slope > 0 ? (tb.error + fabs(tb.p - p)) / slope : HUGE_VAL) + bracket;
+        (slope > 0 ? (probability_error + fabs(tb.p - p)) / slope : HUGE_VAL) + bracket;
   } else {
     result->error = (density > 0 ? tb.error / density : HUGE_VAL) + bracket;
   }

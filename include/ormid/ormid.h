@@ -119,8 +119,9 @@
  *     ormid_probability uses.
  *   - ormid_quantile evaluates every trial value with stream 0 of the
  *     context's seed and fresh method states (common random numbers), so
- *     the probability is a deterministic function of the trial value. It
- *     neither reads nor advances the states ormid_probability uses.
+ *     the probability is a deterministic function of the trial value (the
+ *     honest rule's check at the root uses stream 1). It neither reads nor
+ *     advances the states ormid_probability uses.
  *   - The subregion method uses no random numbers.
  *
  * Thread safety
@@ -391,7 +392,9 @@ void ormid_quantile_result_init(ormid_quantile_result* result);
  * by the probability's tolerance). Under the honest error rule the
  * probability's absolute tolerance is at most 1 % of min(p, 1 - p), and the
  * error of q adds the residual |P(q) - p| to the probability's error before
- * dividing by the smaller one-sided slope. */
+ * dividing by the smaller one-sided slope; that error is checked by an
+ * independent estimate at q (stream 1 of the seed): the larger of its own
+ * error and |P0 - P1| + error1, reported as probability_error. */
 int ormid_quantile(ormid_context* context, const ormid_problem* problem, double p, int tail,
                    double tolerance, const ormid_options* options,
                    ormid_quantile_result* result);
