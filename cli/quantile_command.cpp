@@ -75,6 +75,7 @@ int run_quantile(const Words& words) {
                           {"--cov", nullptr, true},     {"--mean", nullptr, true},
                           {"--df", "--nu", true},      {"--delta", nullptr, true},
                           {"--method", nullptr, true},  {"--seed", nullptr, true},
+                          {"--error-rule", nullptr, true},
                           {"--maxpts", nullptr, true},  {"--abseps", nullptr, true},
                           {"--releps", nullptr, true},  {"--tolerance", nullptr, true},
                           {"--json", nullptr, false},   {"--output", "-o", true},

@@ -57,9 +57,6 @@ def bvt_cdf(upper, lower=None, *, df, corr=0.0, mean=None, std=None):
     df, per_point = _probability.degrees_of_freedom(df, "lattice")
     if per_point is not None:
         raise TypeError("bvt_cdf takes one df for every point, not an array")
-    if df != np.inf and df != int(df):
-        raise ValueError("bvt_cdf takes whole df, not %r (fractional df: mvt_cdf of the two "
-                         "variables)" % df)
     return _bivariate(upper, lower, corr, mean, std, df)
 
 

@@ -10,7 +10,7 @@ from ._arguments import ABSEPS, MAXPTS, RELEPS
 
 def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, method="lattice",
             abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS, allow_empty=False, seed=None,
-            threads=None, progress=False, first_row=0):
+            threads=None, progress=False, first_row=0, error_rule="honest"):
     """Multivariate normal probabilities of rectangles.
 
     P(lower <= X <= upper) for X normal with the given mean and covariance
@@ -62,6 +62,11 @@ def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, meth
         Global index of the first rectangle: rectangle i uses the random
         stream of row ``first_row + i``, so a batch split into calls gives
         the numbers of the whole batch.
+    error_rule : {"honest", "library"}, optional
+        "honest" (default): status 0 only when the error meets the
+        tolerance, with error estimates that cover the actual error at
+        their stated rate; "library": the five libraries' own estimates and
+        statuses, to the bit.
 
     Returns
     -------
@@ -100,12 +105,14 @@ def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, meth
     return _probability.cdf(_probability.parse_call(
         "mvn_cdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr,
         method=method, abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty,
-        seed=seed, threads=threads, first_row=first_row, progress=progress))
+        seed=seed, threads=threads, first_row=first_row, progress=progress,
+        error_rule=error_rule))
 
 
 def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=None,
             delta=None, method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
-            allow_empty=False, seed=None, threads=None, progress=False, first_row=0):
+            allow_empty=False, seed=None, threads=None, progress=False, first_row=0,
+            error_rule="honest"):
     """Multivariate Student t probabilities of rectangles.
 
     P(lower <= X <= upper) for X = mean + D T, D = sqrt(diag(cov)), T a
@@ -128,7 +135,7 @@ def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=N
         Randomized lattice (up to 100 variables), randomized crude Monte
         Carlo, Korobov lattice rules, deterministic subregion adaptive
         cubature (up to 20), or stochastic spherical-radial (up to 50).
-    abseps, releps, maxpts, allow_empty, seed, threads, progress, first_row
+    abseps, releps, maxpts, allow_empty, seed, threads, progress, first_row, error_rule
         As in :func:`mvn_cdf`; the spherical method counts ``maxpts`` in
         directions.
 
@@ -155,4 +162,4 @@ def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=N
         "mvt_cdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr, df=df,
         delta=delta, method=method, abseps=abseps, releps=releps, maxpts=maxpts,
         allow_empty=allow_empty, seed=seed, threads=threads, first_row=first_row,
-        progress=progress))
+        progress=progress, error_rule=error_rule))

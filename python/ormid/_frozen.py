@@ -62,7 +62,7 @@ class _Frozen:
 
     def cdf(self, upper, *positional, lower=None, method="lattice", abseps=ABSEPS,
             releps=RELEPS, maxpts=MAXPTS, allow_empty=False, seed=None, threads=None,
-            progress=False, first_row=0):
+            progress=False, first_row=0, error_rule="honest"):
         """P(lower <= X <= upper) for every rectangle of the broadcast limits
         (shape (..., n)); the arguments and the Result are those of
         :func:`ormid.mvn_cdf`, only the upper limit positional."""
@@ -76,7 +76,7 @@ class _Frozen:
             type(self).__name__ + ".cdf", upper, (), lower=lower, mean=self._location,
             cov=self._checked, df=self._df, method=method, abseps=abseps, releps=releps,
             maxpts=maxpts, allow_empty=allow_empty, seed=seed, threads=threads,
-            first_row=first_row, progress=progress))
+            first_row=first_row, progress=progress, error_rule=error_rule))
 
     def logcdf(self, upper, *positional, **options):
         """log P(lower <= X <= upper), through the log-space function of the

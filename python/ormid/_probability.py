@@ -31,7 +31,7 @@ class Shared:
     also holds, for the rows of one call, each row's matrix index and df."""
 
     def __init__(self, n, method, matrix_name, matrix, df, delta, abseps, releps, maxpts,
-                 matrix_index=None, df_rows=None):
+                 matrix_index=None, df_rows=None, error_rule=0):
         self.n = n
         self.method = method
         self.matrix_name = matrix_name
@@ -45,6 +45,7 @@ class Shared:
         self.abseps = abseps
         self.releps = releps
         self.maxpts = maxpts
+        self.error_rule = error_rule
 
     @property
     def per_row(self):
@@ -90,6 +91,7 @@ class Shared:
         if self.maxpts is not None:
             options.maxpts = self.maxpts
         options.threads = threads
+        options.error_rule = self.error_rule
         return options
 
 
@@ -109,7 +111,7 @@ class Prepared:
 
 
 def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
-            allow_empty=True):
+            allow_empty=True, error_rule="honest"):
     """Checks a call's arguments (df None: normal); raises naming the
     argument at fault, before anything is computed. The matrix may be a
     stack (..., n, n) and df an array (...): they broadcast with the
@@ -153,7 +155,7 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
                     _arguments.tolerance(abseps, "abseps"),
                     _arguments.tolerance(releps, "releps"),
                     _arguments.count(maxpts, "maxpts", 1, allow_none=True),
-                    matrix_index, df_rows)
+                    matrix_index, df_rows, _arguments.error_rule(error_rule))
 
     def as_rows(array):
         if array.shape != shape:
@@ -444,7 +446,7 @@ _SIGNATURE = ("(upper, *, lower=None, mean=None, cov=None, corr=None, ...): only
 def parse_call(function, upper, positional, *, lower=None, mean=None, cov=None, corr=None,
                df=None, delta=None, method="lattice", abseps=_arguments.ABSEPS,
                releps=_arguments.RELEPS, maxpts=_arguments.MAXPTS, seed=None, threads=None,
-               first_row=0, progress=False, allow_empty=False):
+               first_row=0, progress=False, allow_empty=False, error_rule="honest"):
     """The one argument parser of the rectangle functions.
 
     function names the public function for messages; positional holds the
@@ -456,7 +458,7 @@ def parse_call(function, upper, positional, *, lower=None, mean=None, cov=None, 
     refuse_positional(function, positional)
     index = _arguments.pandas_index(upper, lower, mean)
     prepared = prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
-                       maxpts, allow_empty=allow_empty)
+                       maxpts, allow_empty=allow_empty, error_rule=error_rule)
     seed = _arguments.seed(seed)
     threads = 0 if threads is None else _arguments.count(threads, "threads", 0, 1024)
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)

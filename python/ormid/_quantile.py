@@ -13,7 +13,7 @@ QuantileResult._describe = staticmethod(_native.status_message)
 
 def mvn_quantile(p, *positional, cov=None, corr=None, dim=None, mean=None, tail="lower",
                  df=None, method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
-                 tolerance=0.0, seed=None):
+                 tolerance=0.0, seed=None, error_rule="honest"):
     """Equicoordinate quantile of a multivariate normal.
 
     The q with, for every coordinate at once,
@@ -55,6 +55,11 @@ def mvn_quantile(p, *positional, cov=None, corr=None, dim=None, mean=None, tail=
         Absolute tolerance on q; 0 chooses one from the probability's.
     seed : int, optional
         Seed of the common random numbers; None draws one (``result.seed``).
+    error_rule : {"honest", "library"}, optional
+        "honest" (default): status 0 only when the error meets the
+        tolerance, with error estimates that cover the actual error at
+        their stated rate; "library": the five libraries' own estimates and
+        statuses, to the bit.
 
     Returns
     -------
@@ -74,12 +79,12 @@ def mvn_quantile(p, *positional, cov=None, corr=None, dim=None, mean=None, tail=
     """
     _refuse_positional("mvn_quantile", positional)
     return quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts,
-                    tolerance, seed)
+                    tolerance, seed, error_rule)
 
 
 def mvt_quantile(p, *positional, df=None, cov=None, corr=None, dim=None, mean=None,
                  tail="lower", method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
-                 tolerance=0.0, seed=None):
+                 tolerance=0.0, seed=None, error_rule="honest"):
     """Equicoordinate quantile of a multivariate Student t.
 
     As :func:`mvn_quantile` for X = mean + D T, T a Student t vector with
@@ -91,7 +96,7 @@ def mvt_quantile(p, *positional, df=None, cov=None, corr=None, dim=None, mean=No
         As in :func:`mvn_quantile`.
     df : float
         Degrees of freedom from 1 to 100000 (``inf``: the normal).
-    cov, corr, dim, mean, tail, method, abseps, releps, maxpts, tolerance, seed
+    cov, corr, dim, mean, tail, method, abseps, releps, maxpts, tolerance, seed, error_rule
         As in :func:`mvn_quantile`.
 
     Returns
@@ -111,7 +116,7 @@ def mvt_quantile(p, *positional, df=None, cov=None, corr=None, dim=None, mean=No
     if df is None:
         raise TypeError("mvt_quantile needs df (use mvn_quantile for the normal)")
     return quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts,
-                    tolerance, seed)
+                    tolerance, seed, error_rule)
 
 
 def _refuse_positional(function, positional):
@@ -147,7 +152,7 @@ def dimension(cov, corr, dim):
 
 
 def quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts, tolerance,
-             seed):
+             seed, error_rule="honest"):
     """The shared body of mvn_quantile and mvt_quantile."""
     if cov is not None and corr is not None:
         raise TypeError("give cov or corr, not both")
@@ -162,7 +167,7 @@ def quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts, 
     tail = _arguments.choice(tail, "tail", _arguments.TAILS)
     prepared = _probability.prepare(np.zeros(n), None, mean, cov, corr,
                                     None if df is None or df == np.inf else df, None,
-                                    method, abseps, releps, maxpts)
+                                    method, abseps, releps, maxpts, error_rule=error_rule)
     tolerance = _arguments.tolerance(tolerance, "tolerance")
     seed = _arguments.seed(seed)
     shared = prepared.shared

@@ -130,7 +130,8 @@ _BLOCKS_PER_THREAD = 16
 
 
 def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, method="lattice",
-            abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS, seed=None, threads=1, blocks=None):
+            abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS, seed=None, threads=1, blocks=None,
+            error_rule="honest"):
     """Multivariate normal rectangle probabilities of a dask array of rows.
 
     Parameters
@@ -141,7 +142,7 @@ def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, meth
     lower, mean : dask.array.Array of shape (rows, n), array_like of shape (n,), optional
         Lower limits (default -inf) and mean (default 0); a dask array is
         rechunked to the rows of ``upper``.
-    cov, corr, method, abseps, releps, maxpts
+    cov, corr, method, abseps, releps, maxpts, error_rule
         As in :func:`ormid.mvn_cdf`; checked here, before anything runs.
     seed : int, optional
         Seed of the whole batch; None draws one from the operating system
@@ -169,12 +170,12 @@ def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, meth
     """
     _probability.refuse_positional("ormid.dask.mvn_cdf", positional)
     return _batch(upper, lower, mean, cov, corr, None, None, method, abseps, releps,
-                  maxpts, seed, threads, blocks)
+                  maxpts, seed, threads, blocks, error_rule)
 
 
 def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=None,
             delta=None, method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
-            seed=None, threads=1, blocks=None):
+            seed=None, threads=1, blocks=None, error_rule="honest"):
     """Multivariate Student t rectangle probabilities of a dask array of rows.
 
     Parameters are those of :func:`ormid.dask.mvn_cdf`, with ``df`` and
@@ -196,11 +197,11 @@ def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=N
     if df is None:
         raise TypeError("mvt_cdf needs df (use mvn_cdf for the normal)")
     return _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
-                  maxpts, seed, threads, blocks)
+                  maxpts, seed, threads, blocks, error_rule)
 
 
 def _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
-           seed, threads, blocks):
+           seed, threads, blocks, error_rule="honest"):
     blocks = _arguments.count(blocks, "blocks", 1, allow_none=True)
     if blocks is None and not isinstance(upper, da.Array):
         blocks = _BLOCKS_PER_THREAD * worker_threads()
@@ -214,7 +215,7 @@ def _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, max
     # thrown away), so a bad matrix raises here and no task is ever sent.
     problem = _probability.prepare(
         np.zeros(n), None, None, cov, corr, df, delta,
-        method, abseps, releps, maxpts).shared
+        method, abseps, releps, maxpts, error_rule=error_rule).shared
     if problem.per_row:
         raise ValueError("ormid.dask takes one matrix and one df for every row; per-row "
                          "matrices or df need ormid.mvn_cdf / ormid.mvt_cdf")

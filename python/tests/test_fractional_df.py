@@ -47,6 +47,19 @@ def test_fractional_df_lie_between_their_whole_neighbours_and_welch_df_reach_dun
     # A Welch-Satterthwaite df in the comparisons: between the whole ones.
     c = [float(ormid.dunnett(0.05, [8, 6, 7], df=df, seed=1)) for df in (11, 11.4, 12)]
     assert c[0] > c[1] > c[2]
-    # Classic methods and the bivariate function keep whole df.
+    # Classic methods keep whole df.
     with pytest.raises(ValueError, match="fractional df need method='lattice'"):
         ormid.mvt_cdf(upper, df=6.5, method="subregion")
+
+
+def test_bivariate_and_univariate_functions_take_fractional_df():
+    # The orthant of a bivariate t is that of the normal at every df.
+    for df, r in ((2.7, 0.3), (11.5, -0.6)):
+        assert float(ormid.bvt_cdf([0, 0], corr=r, df=df)) == pytest.approx(
+            0.25 + np.arcsin(r) / (2 * np.pi), abs=1e-13)
+    # One margin: Student's distribution function.
+    for df, x, p in reference.UNIVARIATE:
+        assert float(ormid.bvt_cdf([x, np.inf], corr=0.4, df=df)) == pytest.approx(p, rel=1e-12)
+        # the rectangle functions answer one variable from it too
+        one = ormid.mvt_cdf([x], df=df, seed=1)
+        assert float(one) == pytest.approx(p, rel=1e-12) and one.status == 0
