@@ -37,7 +37,8 @@
  *     too), whole numbers for the four classic methods (crude, korobov,
  *     subregion, spherical), which compute Student t only: df = 0 with them
  *     is ORMID_ERR_DEGREES_OF_FREEDOM. The univariate and bivariate
- *     functions below take whole df.
+ *     functions below take real df in [1, 100000] as the lattice method
+ *     does.
  *   - Mean and covariance: X = mean + D T, where D = diag(sqrt(cov_ii)) and
  *     T has the correlation matrix D^-1 cov D^-1 (normal), or T = (Z + nc)/s
  *     with Z normal with those correlations, nc the non-centralities and
@@ -432,7 +433,7 @@ int ormid_quantile(ormid_context* context, const ormid_problem* problem, double 
 /* ---- Univariate and bivariate distributions (no context) --------------- */
 
 /* out[i] = P(X <= x[i]) for X = mean[i] + sd[i] T, T standard normal
- * (df 0 or +inf) or Student t (integer df >= 1), i < count. mean and sd may
+ * (df 0 or +inf) or Student t (real df in [1, 100000]), i < count. mean and sd may
  * be NULL (0 and 1). Each value is formed in its own tail: relative error
  * below about 1e-13 in both tails, down to the smallest normal doubles
  * (P(X <= -38) of the normal, P(T > 1e300) of t, ...). Invalid entries (x NaN, sd not positive and finite,
@@ -450,7 +451,7 @@ int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
 
 /* out[i] = P(lower[2i] <= X1 <= upper[2i], lower[2i+1] <= X2 <= upper[2i+1])
  * for (X1, X2) = mean + diag(sd) T, T standard bivariate normal (df 0 or
- * +inf) or t (integer df >= 1) with correlation rho[i] (rho NULL: 0).
+ * +inf) or t (real df in [1, 100000]) with correlation rho[i] (rho NULL: 0).
  * lower, upper, mean, sd are count*2 arrays (pairs); lower, upper may hold
  * infinities or be NULL (-inf / +inf); mean and sd may be NULL (0 and 1).
  * Invalid entries (a NaN limit, rho outside [-1, 1], sd or mean as above)
