@@ -6,6 +6,7 @@
 // batch on one thread with a callback runs on the calling thread, which
 // then reports from inside the rows.
 #include <errno.h>
+#include <stddef.h>
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
@@ -15,6 +16,7 @@
 #include "api/caller_progress.h"
 #include "api/context.h"
 #include "api/problem_form.h"
+#include "api/row_forms.h"
 #include "api/solve_row.h"
 #include "common/export.h"
 
@@ -24,6 +26,8 @@ namespace {
 struct BatchJob {
   const ormid_context* context;
   const SharedForm* form;
+  const ormid_problem* problem;  // for the rows' own matrices and df
+  PerRowInputs per_row;
   const ormid_batch* batch;
   Tolerances tolerances;
   int64_t next = 0;     // next row to claim (atomic)
@@ -44,6 +48,7 @@ struct BatchJob {
 struct Worker {
   BatchJob* job;
   MethodStates* states;
+  RowFormCache* forms;  // null unless rows bring their own matrices or df
 };
 
 void record_invalid(BatchJob& job, int64_t i, int code) {
@@ -55,15 +60,19 @@ void record_invalid(BatchJob& job, int64_t i, int code) {
   pthread_mutex_unlock(&job.mutex);
 }
 
-void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
+void solve_batch_row(BatchJob& job, MethodStates& states, RowFormCache* forms, int64_t i) {
   const ormid_batch& b = *job.batch;
-  const SharedForm& form = *job.form;
+  const SharedForm* own = job.form;
+  int code = forms ? form_for_row(*job.problem, *job.form, job.per_row, i, *forms, &own)
+                   : ORMID_OK;
+  const SharedForm& form = *own;
   const int64_t offset = i * form.n;
   RowForm row;
-  int code = form_row(form, b.lower ? b.lower + offset : nullptr,
-                      b.upper ? b.upper + offset : nullptr,
-                      b.infinity ? b.infinity + offset : nullptr,
-                      b.mean ? b.mean + offset : form.mean, row);
+  if (code == ORMID_OK)
+    code = form_row(form, b.lower ? b.lower + offset : nullptr,
+                    b.upper ? b.upper + offset : nullptr,
+                    b.infinity ? b.infinity + offset : nullptr,
+                    b.mean ? b.mean + offset : form.mean, row);
   RowAnswer a{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0, code, false};
   if (code == ORMID_OK) {
     start_stream(*job.context, states, form.method, static_cast<uint64_t>(b.row_offset + i));
@@ -76,12 +85,13 @@ void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
   if (b.evaluations) b.evaluations[i] = a.evaluations;
 }
 
-void run_rows(BatchJob& job, MethodStates& states) {
+void run_rows(BatchJob& job, MethodStates& states, RowFormCache* forms) {
+  if (forms) forms->valid = false;
   for (;;) {
     if (job.caller ? cancelled(job.cancel) : cancel_raised(job.cancel)) return;
     const int64_t i = __atomic_fetch_add(&job.next, 1, __ATOMIC_RELAXED);
     if (i >= job.batch->rows) return;
-    solve_batch_row(job, states, i);
+    solve_batch_row(job, states, forms, i);
     const int64_t done = __atomic_add_fetch(&job.done, 1, __ATOMIC_RELEASE);
     if (job.caller) job.caller->done = done;
   }
@@ -89,7 +99,7 @@ void run_rows(BatchJob& job, MethodStates& states) {
 
 void* worker_main(void* arg) {
   Worker& w = *static_cast<Worker*>(arg);
-  run_rows(*w.job, *w.states);
+  run_rows(*w.job, *w.states, w.forms);
   pthread_mutex_lock(&w.job->mutex);
   if (--w.job->running == 0) pthread_cond_signal(&w.job->finished);
   pthread_mutex_unlock(&w.job->mutex);
@@ -157,19 +167,23 @@ void report_progress(BatchJob& job, const CallOptions& call) {
   pthread_mutex_unlock(&job.mutex);
 }
 
-int run_batch(ormid_context& context, const ormid_batch& batch, const CallOptions& call) {
+int run_batch(ormid_context& context, const ormid_problem& problem, const PerRowInputs& per_row,
+              const ormid_batch& batch, const CallOptions& call) {
   const int64_t rows = batch.rows;
   int threads = call.threads == 0 ? machine_cores() : call.threads;
   if (threads > rows) threads = static_cast<int>(rows);
   // The context may hold more worker states than this batch uses, or fewer
   // when memory ran out (fewer threads then; the results are the same).
-  const int available = reserve_workers(context, threads);
+  int available = reserve_workers(context, threads);
+  if (per_row.used && available > 0) available = reserve_row_forms(context, available);
   if (available < threads) threads = available;
   if (threads == 0) return ORMID_ERR_NO_MEMORY;
 
   BatchJob job;
   job.context = &context;
   job.form = context.form;
+  job.problem = &problem;
+  job.per_row = per_row;
   job.batch = &batch;
   job.tolerances = call.tolerances;
   pthread_mutex_init(&job.mutex, nullptr);
@@ -181,7 +195,8 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
 
   Worker workers[kMaxThreads];
   pthread_t handles[kMaxThreads];
-  for (int k = 0; k < threads; ++k) workers[k] = Worker{&job, context.workers[k]};
+  for (int k = 0; k < threads; ++k)
+    workers[k] = Worker{&job, context.workers[k], per_row.used ? context.row_forms[k] : nullptr};
   int code = ORMID_OK;
   int started = 0;
   CallerProgress caller(call, rows);
@@ -190,7 +205,7 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
     // and inside them (no worker to start).
     job.caller = &caller;
     job.cancel = caller.cancel();
-    run_rows(job, *workers[0].states);
+    run_rows(job, *workers[0].states, workers[0].forms);
   } else if (call.progress) {
     started = start_threads(job, workers, handles, 0, threads);
     if (started == 0) {
@@ -201,7 +216,7 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
     }
   } else {
     started = start_threads(job, workers, handles, 1, threads);
-    run_rows(job, *workers[0].states);
+    run_rows(job, *workers[0].states, workers[0].forms);
   }
   for (int k = 0; k < started; ++k) pthread_join(handles[k], nullptr);
   pthread_cond_destroy(&job.finished);
@@ -244,8 +259,12 @@ extern "C" ORMID_EXPORT int ormid_probability_batch(ormid_context* context,
     return ORMID_ERR_ROWS;
   if (batch->rows > 0 && (!batch->value || !batch->error || !batch->status))
     return ORMID_ERR_NULL_ARGUMENT;
-  code = form_shared(*problem, *context->form, context->work);
+  PerRowInputs per_row;
+  code = read_per_row(*batch, per_row);
+  if (code != ORMID_OK) return code;
+  const ormid_problem shared = shared_part(*problem, per_row);
+  code = form_shared(shared, *context->form, context->work);
   if (code == ORMID_OK) code = check_budget(*context->form, call.tolerances);
   if (code != ORMID_OK || batch->rows == 0) return code;
-  return run_batch(*context, *batch, call);
+  return run_batch(*context, *problem, per_row, *batch, call);
 }

@@ -4,6 +4,8 @@
 #define ORMID_API_CALL_CHECKS_H
 
 #include "api/problem_form.h"
+#include <stddef.h>
+
 #include "api/solve_row.h"
 #include "ormid/ormid.h"
 
@@ -32,11 +34,29 @@ int check_budget(const SharedForm& form, const Tolerances& t);
 // The problem struct is present and at least as large as the first version's.
 int check_problem(const ormid_problem* problem);
 
-// The size every struct of the first version has (a struct_size below it is refused).
+// The size of each struct's first version (a struct_size below it is
+// refused); structs that grew name the field that came first after it.
+template <class T>
+constexpr size_t first_version_size() {
+  return sizeof(T);
+}
+template <>
+constexpr size_t first_version_size<ormid_options>() {
+  return offsetof(ormid_options, error_rule);
+}
+template <>
+constexpr size_t first_version_size<ormid_batch>() {
+  return offsetof(ormid_batch, matrices);
+}
+
 template <class T>
 bool large_enough(const T* s) {
-  return s->struct_size >= sizeof(T);
+  return s->struct_size >= first_version_size<T>();
 }
+
+// Whether a caller's struct of size struct_size holds the field that ends at
+// `end` (offsetof + sizeof): older structs lack fields added later.
+inline bool holds_field(size_t struct_size, size_t end) { return struct_size >= end; }
 
 }  // namespace ormid::api
 

@@ -21,6 +21,21 @@ int reserve_workers(ormid_context& c, int count) {
   return c.worker_count;
 }
 
+int reserve_row_forms(ormid_context& c, int count) {
+  if (count <= c.row_form_count) return c.row_form_count;
+  void* grown = realloc(c.row_forms, sizeof(RowFormCache*) * static_cast<size_t>(count));
+  if (!grown) return c.row_form_count;
+  c.row_forms = static_cast<RowFormCache**>(grown);
+  while (c.row_form_count < count) {
+    void* p = malloc(sizeof(RowFormCache));
+    if (!p) break;
+    RowFormCache* cache = static_cast<RowFormCache*>(p);
+    cache->valid = false;
+    c.row_forms[c.row_form_count++] = cache;
+  }
+  return c.row_form_count;
+}
+
 void start_stream(const ormid_context& c, MethodStates& s, int method, uint64_t k) {
   reset_method_states(s, method, stream_state(c.streams, c.streams.lattice, k),
                       stream_state(c.streams, c.streams.classic, k));
@@ -36,6 +51,8 @@ ORMID_EXPORT void ormid_context_free(ormid_context* c) {
   if (!c) return;
   for (int i = 0; i < c->worker_count; ++i) ormid::api::free_states(c->workers[i]);
   free(c->workers);
+  for (int i = 0; i < c->row_form_count; ++i) free(c->row_forms[i]);
+  free(c->row_forms);
   ormid::api::free_states(c->sequential);
   free(c->form);
   free(c->work);

@@ -9,6 +9,7 @@
 
 #include "api/method_states.h"
 #include "api/problem_form.h"
+#include "api/row_forms.h"
 #include "api/seed_streams.h"
 #include "ormid/ormid.h"
 
@@ -21,6 +22,8 @@ struct ormid_context {
   ormid::api::MethodStates** workers;
   int worker_count;
   int busy;  // 1 while a call uses the context (atomic; see ContextUse)
+  ormid::api::RowFormCache** row_forms;  // per worker, for rows with their own matrix or df
+  int row_form_count;
 };
 
 namespace ormid::api {
@@ -52,6 +55,11 @@ class ContextUse {
 // Makes sure the context holds at least `count` worker states; returns the
 // number it holds (less when memory ran out).
 int reserve_workers(ormid_context& context, int count);
+
+// Makes sure the context holds at least `count` row form caches (allocated
+// by the first batch whose rows bring their own matrices or df); returns
+// the number it holds.
+int reserve_row_forms(ormid_context& context, int count);
 
 // Puts the states of stream k of the context's seed, fresh, into s (only
 // the parts the method uses).

@@ -12,8 +12,9 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "out of memory",
     "unknown integration method",
     "dimension below 1 or above the method's capacity",
-    "degrees of freedom must be 0 or +inf (normal) or an integer the method accepts "
-    "(lattice 1..100000; the classic methods 1..100000 only, no normal case)",
+    "degrees of freedom must be 0 or +inf (normal) or a number the method accepts "
+    "(lattice any real in [1, 100000]; the classic methods whole numbers 1..100000 only, no "
+    "normal case)",
     "a limit is not a number",
     "a mean is not finite",
     "a covariance entry is not finite",
@@ -23,7 +24,7 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "a correlation is outside [-1, 1] or not a number",
     "non-centralities are accepted by the lattice method only and must be finite",
     "options out of range (maxpts below 1, a tolerance negative or not a number, threads "
-    "outside 0..1024, progress_interval not positive)",
+    "outside 0..1024, progress_interval not positive, an unknown error_rule)",
     "batch rows or row_offset negative",
     "cancelled by the progress callback",
     "a worker thread could not be started",
@@ -39,6 +40,15 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "a point is not a number",
     "maxpts is below the least the method needs for one estimate",
     "the context is in use by another call",
+    "error code 31 is not used by this version",
+    "error code 32 is not used by this version",
+    "error code 33 is not used by this version",
+    "error code 34 is not used by this version",
+    "error code 35 is not used by this version",
+    "error code 36 is not used by this version",
+    "a batch row's matrix index is outside 0..matrices-1",
+    "batch matrices negative, or more rows than matrices without matrix_index, or no "
+    "covariances or correlations for them",
 };
 
 }  // namespace

@@ -72,12 +72,21 @@ int integer_degrees_of_freedom(double df) {
   return static_cast<int>(df);
 }
 
+bool fractional_degrees_of_freedom(double df) {
+  return df >= 1 && df <= kLargestDegreesOfFreedom && df != floor(df);
+}
+
 int form_shared(const ormid_problem& problem, SharedForm& form, double* work) {
   const int capacity = method_capacity(problem.method);
   if (capacity == 0) return ORMID_ERR_METHOD;
   const int n = problem.dimension;
   if (n < 1 || n > capacity) return ORMID_ERR_DIMENSION;
-  const int nu = integer_degrees_of_freedom(problem.df);
+  int nu = integer_degrees_of_freedom(problem.df);
+  form.real_df = 0.0;
+  if (nu < 0 && problem.method == ORMID_LATTICE && fractional_degrees_of_freedom(problem.df)) {
+    form.real_df = problem.df;
+    nu = static_cast<int>(floor(problem.df));
+  }
   if (nu < 0 || (nu == 0 && problem.method != ORMID_LATTICE)) return ORMID_ERR_DEGREES_OF_FREEDOM;
   form.n = n;
   form.method = problem.method;

@@ -20,7 +20,8 @@ int method_capacity(int method);
 struct SharedForm {
   int n;
   int method;
-  int nu;                       // 0: normal
+  int nu;                       // 0: normal; with real_df, the whole part of it
+  double real_df;               // lattice only: df that are not a whole number, else 0
   bool scaled;                  // covariance form: limits are divided by sd
   double sd[kMaxDimension];     // sqrt of the variances (1 without covariance)
   double corr[kMaxCorrelations];
@@ -48,6 +49,10 @@ int form_row(const SharedForm& form, const double* lower, const double* upper, c
 // Degrees of freedom as a double: 0 or +inf give 0 (normal); integers in
 // 1..kLargestDegreesOfFreedom give themselves; anything else gives -1.
 int integer_degrees_of_freedom(double df);
+
+// Real degrees of freedom the lattice method takes besides those: a
+// number in [1, kLargestDegreesOfFreedom] that is not whole.
+bool fractional_degrees_of_freedom(double df);
 
 }  // namespace ormid::api
 

@@ -1,5 +1,8 @@
 #include "api/solve_row.h"
 
+#include "api/closed_forms.h"
+#include "api/honest_sampling.h"
+#include "api/tail_reflection.h"
 #include "mvt/classic/crude_monte_carlo.h"
 
 namespace ormid::api {
@@ -11,20 +14,25 @@ void attach_cancel_flag(MethodStates& s, CancelFlag* cancel) {
   s.spherical.cancel = cancel;
 }
 
-RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
-                    const Tolerances& t, CancelFlag* cancel) {
+RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
+                                  const Tolerances& t) {
   RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
   if (row.empty) return answer;
-  attach_cancel_flag(s, cancel);
   int status = 0;
   int lattice_evaluations = 0;
   int64_t evaluations = -1;
   const int n = form.n;
   switch (form.method) {
     case ORMID_LATTICE:
-      lattice::lattice_probability(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
-                                   form.corr, form.nc, t.maxevl, t.abseps, t.releps,
-                                   &answer.error, &answer.value, &status, &lattice_evaluations);
+      if (form.real_df > 0)
+        lattice::lattice_probability_real_df(s.lattice, n, form.real_df, row.lower, row.upper,
+                                             row.infi, form.corr, form.nc, t.maxevl, t.abseps,
+                                             t.releps, &answer.error, &answer.value, &status,
+                                             &lattice_evaluations);
+      else
+        lattice::lattice_probability(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
+                                     form.corr, form.nc, t.maxevl, t.abseps, t.releps,
+                                     &answer.error, &answer.value, &status, &lattice_evaluations);
       evaluations = lattice_evaluations;
       break;
     case ORMID_CRUDE:
@@ -50,17 +58,7 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
       evaluations = s.spherical.ivls;  // directions
       break;
   }
-  attach_cancel_flag(s, nullptr);
   answer.evaluations = evaluations;
-  if (cancel_raised(cancel)) {
-    // What the stopped driver left is no estimate.
-    answer.value = __builtin_nan("");
-    answer.error = __builtin_nan("");
-    answer.status = ORMID_STATUS_NOT_COMPUTED;
-    answer.evaluations = 0;
-    answer.cancelled = true;
-    return answer;
-  }
   if (status == 0 || status == 1) {
     answer.status = status;
     return answer;
@@ -77,6 +75,57 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
   answer.status = ORMID_STATUS_INVALID_ROW;
   answer.evaluations = 0;
   return answer;
+}
+
+namespace {
+
+RowAnswer solve_with_honest_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
+                                 const Tolerances& t) {
+  RowAnswer a{};
+  if (closed_form(form, row, t, a)) return a;
+  // The honest rule integrates intervals in their lower tails.
+  SharedForm reflected_form;
+  RowForm reflected_row;
+  if (reflect_upper_tails(form, row, reflected_form, reflected_row))
+    a = honest_sampling(s, reflected_form, reflected_row, t);
+  else
+    a = honest_sampling(s, form, row, t);
+  if (a.code != ORMID_OK) return a;
+  // No rectangle is more probable than its least probable margin: an
+  // estimate above that bound is brought down to it, and an estimate of 0
+  // (a tail the integrand lost) gets the bound as its error, so that a
+  // positive probability never reads as 0 +- 0.
+  const double bound = margin_bound(form, row);
+  if (a.value > bound) a.value = bound;
+  if (a.value <= 0) {
+    a.value = 0;
+    if (a.error < bound) a.error = bound;
+  }
+  if (a.status == ORMID_STATUS_MET) a.status = tolerance_status(a.value, a.error, t);
+  return a;
+}
+
+}  // namespace
+
+RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
+                    const Tolerances& t, CancelFlag* cancel) {
+  if (row.empty) return RowAnswer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
+  attach_cancel_flag(s, cancel);
+  RowAnswer a = t.error_rule == ORMID_ERROR_RULE_LIBRARY
+                    ? solve_with_library_rule(s, form, row, t)
+                    : solve_with_honest_rule(s, form, row, t);
+  attach_cancel_flag(s, nullptr);
+  a.cancelled = false;
+  if (cancel_raised(cancel)) {
+    // What a stopped driver left is no estimate.
+    a.value = __builtin_nan("");
+    a.error = __builtin_nan("");
+    a.status = ORMID_STATUS_NOT_COMPUTED;
+    a.evaluations = 0;
+    a.code = ORMID_OK;
+    a.cancelled = true;
+  }
+  return a;
 }
 
 }  // namespace ormid::api

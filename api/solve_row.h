@@ -14,6 +14,7 @@ struct Tolerances {
   int maxevl;
   double abseps;
   double releps;
+  int error_rule;  // ORMID_ERROR_RULE_*
 };
 
 struct RowAnswer {
@@ -28,12 +29,19 @@ struct RowAnswer {
 // Empty rows give 0 without integration; a method status 2 or 3 becomes an
 // error code (value and error NaN). The method's drivers ask `cancel`
 // (may be null) between passes and blocks of points; a row it stopped is
-// reported as not computed, whatever the method had reached.
+// reported as not computed, whatever the method had reached. The error
+// rule chooses between the five libraries' own estimates and the honest
+// ones.
 RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
                     const Tolerances& t, CancelFlag* cancel = nullptr);
 
 // Points every driver state in s at `cancel` (null: never stopped).
 void attach_cancel_flag(MethodStates& s, CancelFlag* cancel);
+
+// The method's routine as the five libraries run it: their value, error and
+// status to the bit.
+RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
+                                  const Tolerances& t);
 
 }  // namespace ormid::api
 

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "cli/bad_input.h"
 #include "cli/commands.h"
@@ -40,8 +41,9 @@ void print_help() {
       "output as CSV (row,value,error,status) or, with --json, as a JSON array\n"
       "whose elements also give the meaning of the status.\n"
       "  -n, --dim N         dimension shared by every row (required)\n"
-      "  --nu NU             degrees of freedom, 0..100000 (default 0: normal,\n"
+      "  --df DF, --nu DF    degrees of freedom, 0..100000 (default 0: normal,\n"
       "                      lattice only)\n"
+      "%s"
       "%s"
       "%s"
       "  --json              JSON output\n"
@@ -49,8 +51,11 @@ void print_help() {
       "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
       "%s"
       "Rows are solved as they are read; a bad row ends the run with status 2\n"
-      "after the results before it: only exit status 0 means a complete result.\n",
-      kSettingsHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
+      "after the results of the rows before it are written to standard output\n"
+      "(a file of --output appears only when complete): only exit status 0 means\n"
+      "a complete result. Fields are separated by commas; semicolons and tabs are\n"
+      "refused.\n",
+      kSettingsHelp, kLibraryHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
 }
 
 // Rows done, and the share of the input read when its size is known.
@@ -117,12 +122,13 @@ void add_result(Output& out, bool json, long long number, const Result& r) {
 
 int run_batch_command(const Words& words) {
   Options options(words, {{"--dim", "-n", true},      {"--corr", nullptr, true},
-                          {"--nu", nullptr, true},    {"--delta", nullptr, true},
+                          {"--df", "--nu", true},    {"--delta", nullptr, true},
                           {"--method", nullptr, true}, {"--library", nullptr, true},
                           {"--maxpts", nullptr, true}, {"--abseps", nullptr, true},
                           {"--releps", nullptr, true}, {"--json", nullptr, false},
                           {"--output", "-o", true},   {"--mean", nullptr, true},
                           {"--cov", nullptr, true},   {"--seed", nullptr, true},
+                          {"--error-rule", nullptr, true},
                           {"--threads", nullptr, true}, {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();
@@ -163,13 +169,27 @@ int run_batch_command(const Words& words) {
     upper.clear();
     codes.clear();
     int count = 0;
-    while (count < slice && (more = reader.next(row))) {
-      add_row(row, n, lower, upper, codes);
-      ++count;
+    // A bad row ends the run, but only after the rows before it are solved
+    // and written: the refusal is held until then.
+    std::optional<BadInput> refusal;
+    try {
+      while (count < slice && (more = reader.next(row))) {
+        add_row(row, n, lower, upper, codes);
+        ++count;
+      }
+    } catch (const BadInput& bad) {
+      refusal = bad;
+      more = false;
+      const size_t kept = static_cast<size_t>(count) * static_cast<size_t>(n);
+      lower.resize(kept);
+      upper.resize(kept);
+      codes.resize(kept);
     }
-    if (count == 0) break;
+    if (count == 0 && !refusal) break;
     results.clear();
-    if (reentrant) {
+    if (count == 0) {
+      // Nothing to solve before the refusal.
+    } else if (reentrant) {
       std::function<void(long long)> progress;
       if (show_progress)
         progress = [&](long long slice_done) {
@@ -182,6 +202,10 @@ int run_batch_command(const Words& words) {
       run_batch(function, settings, count, lower, upper, codes, results);
     }
     for (const Result& r : results) add_result(out, json, ++done, r);
+    if (refusal) {
+      if (done > 0) out.write_done();
+      throw *refusal;
+    }
     if (show_progress && done >= kProgressRows) {
       draw_progress(done, reader, false);
       drawn = true;

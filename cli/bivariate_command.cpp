@@ -1,6 +1,7 @@
 // ormid bvn: bivariate normal or t rectangle probabilities through dllmvbvt.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "cli/bad_input.h"
 #include "cli/commands.h"
@@ -21,7 +22,7 @@ void print_help() {
   std::printf(
       "usage: ormid bvn --lower L1,L2 --upper U1,U2 --corr R [options]\n"
       "       ormid bvn [options] [FILE|-]\n"
-      "Bivariate normal (or, with --nu, Student t) rectangle probabilities\n"
+      "Bivariate normal (or, with --df, Student t) rectangle probabilities\n"
       "P(L1 <= X1 <= U1, L2 <= X2 <= U2) with correlation R. Without --lower and\n"
       "--upper, rows come from FILE or standard input, one per line:\n"
       "L1,L2,U1,U2,R or L1,L2,U1,U2,R,C1,C2 with infinity codes C1, C2 (without\n"
@@ -30,7 +31,7 @@ void print_help() {
       "  --upper U1,U2       upper limits\n"
       "  --corr R            correlation, in [-1, 1]\n"
       "  --infin C1,C2       infinity codes (default: implied by infinite limits)\n"
-      "  --nu NU             degrees of freedom, a whole number in 0..100000\n"
+      "  --df DF, --nu DF    degrees of freedom, a whole number in 0..100000\n"
       "                      (default 0: normal)\n"
       "  --library L         mvt (default) or mvt2\n"
       "  --json              JSON output\n"
@@ -117,7 +118,7 @@ void solve_and_write(BivariateBatch dllmvbvt, double nu, BivariateRows& rows, lo
 int run_bvn(const Words& words) {
   Options options(words, {{"--lower", nullptr, true},  {"--upper", nullptr, true},
                           {"--corr", nullptr, true},   {"--infin", nullptr, true},
-                          {"--nu", nullptr, true},     {"--library", nullptr, true},
+                          {"--df", "--nu", true},     {"--library", nullptr, true},
                           {"--json", nullptr, false},  {"--output", "-o", true},
                           {"--help", "-h", false}});
   if (options.has("--help")) {
@@ -128,7 +129,7 @@ int run_bvn(const Words& words) {
   if (library != "mvt" && library != "mvt2")
     bad_input("unknown library '" + echoed(library) + "' for bvn (mvt, mvt2)");
   double nu = static_cast<double>(
-      parse_whole(options.get("--nu", "0"), "--nu", 0, kMaxDegreesOfFreedom));
+      parse_whole(options.get("--df", "0"), "--df", 0, kMaxDegreesOfFreedom));
   bool json = options.has("--json");
   const char* file = library == "mvt" ? kMvtFile : kMvt2File;
   auto dllmvbvt = load_library(file).function<BivariateBatch>("dllmvbvt");
@@ -172,9 +173,20 @@ int run_bvn(const Words& words) {
   long long done = 0;
   for (bool more = true; more;) {
     rows.clear();
-    while (rows.corr.size() < kSliceRows && (more = reader.next(row))) add_file_row(row, rows);
+    // A bad row ends the run after the rows before it are solved and written.
+    std::optional<BadInput> refusal;
+    try {
+      while (rows.corr.size() < kSliceRows && (more = reader.next(row))) add_file_row(row, rows);
+    } catch (const BadInput& bad) {
+      refusal = bad;
+      more = false;
+    }
     solve_and_write(dllmvbvt, nu, rows, done + 1, json, false, out);
     done += static_cast<long long>(rows.corr.size());
+    if (refusal) {
+      if (done > 0) out.write_done();
+      throw *refusal;
+    }
   }
   if (json) out.add(done == 0 ? "]\n" : "\n]\n");
   out.finish();

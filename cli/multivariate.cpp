@@ -68,6 +68,13 @@ std::vector<double> packed_correlations(const Options& options, int n) {
   size_t full_count = static_cast<size_t>(n) * static_cast<size_t>(n);
   if (!options.has("--corr")) return std::vector<double>(packed_count, 0.0);
   std::vector<double> given = parse_number_list(options.get("--corr"), "--corr");
+  // One number is that correlation between every pair (equicorrelation).
+  if (given.size() == 1 && packed_count != 1 && n != 1) {
+    if (!(std::fabs(given[0]) <= 1))
+      bad_input("--corr: correlation " + format_number(given[0]) + " is outside [-1, 1]");
+    return std::vector<double>(packed_count, given[0]);
+  }
+  if (n == 1 && given.size() == 1 && std::fabs(given[0]) <= 1) return {};
   if (given.size() != packed_count && given.size() != full_count)
     bad_input("--corr: " + std::to_string(n) + " variables need " + std::to_string(packed_count) +
               " packed or " + std::to_string(full_count) + " full-matrix correlations, got " +
@@ -97,19 +104,35 @@ std::vector<double> packed_correlations(const Options& options, int n) {
   return packed;
 }
 
+bool has_fractional_df(const Options& options) {
+  if (!options.has("--df")) return false;
+  const double df = parse_number(options.get("--df"), "--df");
+  return std::isfinite(df) && df != std::floor(df);
+}
+
 Settings read_settings(const Options& options, const Method& method, int n, bool nu_required) {
   Settings settings;
   settings.n = n;
   settings.corr = packed_correlations(options, n);
-  if (options.has("--nu")) {
-    settings.nu = static_cast<double>(
-        parse_whole(options.get("--nu"), "--nu", nu_required ? 1 : 0, kMaxDegreesOfFreedom));
+  if (options.has("--df")) {
+    const std::string text = options.get("--df");
+    const double df = parse_number(text, "--df");
+    if (method.lattice && df != std::floor(df) && std::isfinite(df)) {
+      // Fractional degrees of freedom (Welch-Satterthwaite): the lattice
+      // method through libormid (see has_fractional_df).
+      if (!(df >= 1 && df <= kMaxDegreesOfFreedom))
+        bad_input("--df: " + format_number(df) + " is outside 1..100000");
+      settings.nu = df;
+    } else {
+      settings.nu = static_cast<double>(
+          parse_whole(text, "--df", nu_required ? 1 : 0, kMaxDegreesOfFreedom));
+    }
   } else if (nu_required) {
-    bad_input("--nu (degrees of freedom) is required");
+    bad_input("--df (degrees of freedom) is required");
   }
   if (!method.lattice && settings.nu < 1)
     bad_input(std::string("the ") + method.name +
-              " method computes Student t probabilities only: give --nu of at least 1, or use "
+              " method computes Student t probabilities only: give --df of at least 1, or use "
               "the lattice method");
   settings.delta.assign(static_cast<size_t>(settings.n), 0.0);
   if (options.has("--delta")) {
@@ -123,7 +146,7 @@ Settings read_settings(const Options& options, const Method& method, int n, bool
     settings.delta = delta;
   }
   settings.maxpts =
-      static_cast<double>(parse_whole(options.get("--maxpts", "100000"), "--maxpts", 1, 2147483647));
+      static_cast<double>(parse_whole(options.get("--maxpts", "1000000"), "--maxpts", 1, 2147483647));
   settings.abseps = parse_number(options.get("--abseps", "1e-4"), "--abseps");
   settings.releps = parse_number(options.get("--releps", "0"), "--releps");
   if (!(settings.abseps >= 0) || !(settings.releps >= 0))
@@ -179,22 +202,28 @@ const char* const kStatusHelp =
     "  3  correlation matrix not positive semidefinite: value 0, error 1, no answer\n"
     "  4  (libormid) not computed: the batch was cancelled before the row\n"
     "  5  (libormid) invalid row\n"
-    "The error is an estimate (several standard errors of the randomized\n"
-    "methods), not a bound.\n";
+    "The five libraries' error is an estimate (several standard errors of the\n"
+    "randomized methods), not a bound. On the libormid path the honest error\n"
+    "rule (default; --error-rule) gives status 0 only when the error, which\n"
+    "covers the actual error, meets the tolerance.\n";
+
+const char* const kLibraryHelp =
+    "  --library L         mvt (default), mvt1 (classic methods) or mvt2 (lattice)\n";
 
 const char* const kSettingsHelp =
-    "  --corr R,...        correlations: n(n-1)/2 packed values (the strictly lower\n"
-    "                      triangle row by row: r21,r31,r32,...) or the full n*n\n"
-    "                      matrix row by row; default: independent variables\n"
+    "  --corr R,...        correlations: one number (the correlation of every pair),\n"
+    "                      n(n-1)/2 packed values (the strictly lower triangle row\n"
+    "                      by row: r21,r31,r32,...) or the full n*n matrix row by\n"
+    "                      row; default: independent variables\n"
     "  --method M          lattice (default), crude, korobov, subregion, spherical\n"
-    "  --library L         mvt (default), mvt1 (classic methods) or mvt2 (lattice)\n"
     "  --delta D,...       non-centralities, one per variable (lattice only)\n"
-    "  --maxpts N          evaluation budget (default 100000; spherical: directions)\n"
+    "  --maxpts N          evaluation budget (default 1000000; spherical: directions)\n"
     "  --abseps E          absolute error tolerance (default 1e-4)\n"
     "  --releps E          relative error tolerance (default 0)\n"
     "Limits may be inf or -inf; numbers are decimal. Classic methods (crude,\n"
     "korobov, subregion, spherical) compute Student t probabilities only;\n"
     "dimensions: lattice 1..100, crude, korobov, subregion 1..20, spherical\n"
-    "1..50; degrees of freedom: 1..100000 (lattice: 0..100000, 0 the normal).\n";
+    "1..50; degrees of freedom: 1..100000 (lattice: 0..100000, 0 the normal, and\n"
+    "fractional ones such as 7.35 from 1 to 100000, computed through libormid).\n";
 
 }  // namespace ormid_cli

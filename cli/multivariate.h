@@ -60,9 +60,12 @@ struct Settings {
   double releps = 0;
 };
 
-// Reads --corr, --nu, --delta, --maxpts, --abseps, --releps of an
+// Reads --corr, --df (--nu), --delta, --maxpts, --abseps, --releps of an
 // n-variable problem for `method`. `nu_required`: a Student t problem.
 Settings read_settings(const Options& options, const Method& method, int n, bool nu_required);
+
+// --df is given and not a whole number: only libormid computes it.
+bool has_fractional_df(const Options& options);
 
 struct Result {
   double value;
@@ -80,6 +83,8 @@ void run_batch(const BatchFunction& function, const Settings& settings, int rows
 const char* status_meaning(double status);
 
 // The help text shared by mvn, mvt and batch.
+// The --library option of the commands that can call the five libraries.
+extern const char* const kLibraryHelp;
 extern const char* const kSettingsHelp;
 
 // The table of status values, for the help of mvn, mvt and batch.

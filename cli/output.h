@@ -42,6 +42,12 @@ class Output {
   void record_done() {
     if (buffer_.size() >= kChunk) write_buffer();
   }
+  // Writes the whole records added so far to standard output (a file of
+  // --output still appears only when complete), before a refusal ends the
+  // run.
+  void write_done() {
+    if (temporary_.empty()) write_buffer();
+  }
   // Writes the rest, closes, and puts the file in place.
   void finish();
 

@@ -25,27 +25,30 @@ void print_help(bool student) {
       "%s"
       "%s"
       "%s"
+      "%s"
       "  --json              print the result as a JSON object\n"
       "%s"
       "  --lib-dir DIR       folder of the libraries (see ormid --help)\n"
       "%s",
       student ? "mvt" : "mvn",
       student ? "multivariate Student t (central, or non-central with --delta)"
-              : "multivariate normal (mean --delta, unit variances)",
-      student ? "  --nu NU             degrees of freedom, a whole number in 1..100000\n" : "",
-      kSettingsHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
+              : "multivariate normal vector X (mean 0 and the correlations of --corr;\n"
+                "--mean and --cov give another mean and covariance)",
+      student ? "  --df DF, --nu DF    degrees of freedom, a whole number in 1..100000\n" : "",
+      kSettingsHelp, kLibraryHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
 }
 
 int run_rectangle(const Words& words, bool student) {
   Options options(words, {{"--lower", nullptr, true},  {"--upper", nullptr, true},
                           {"--infin", nullptr, true},  {"--dim", "-n", true},
-                          {"--corr", nullptr, true},   {"--nu", nullptr, true},
+                          {"--corr", nullptr, true},   {"--df", "--nu", true},
                           {"--delta", nullptr, true},  {"--method", nullptr, true},
                           {"--library", nullptr, true}, {"--maxpts", nullptr, true},
                           {"--abseps", nullptr, true}, {"--releps", nullptr, true},
                           {"--json", nullptr, false},  {"--output", "-o", true},
                           {"--mean", nullptr, true},   {"--cov", nullptr, true},
                           {"--seed", nullptr, true},   {"--threads", nullptr, true},
+                          {"--error-rule", nullptr, true},
                           {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help(student);
@@ -53,7 +56,7 @@ int run_rectangle(const Words& words, bool student) {
   }
   if (!options.positionals().empty())
     bad_input("unexpected argument '" + echoed(options.positionals().front()) + "'");
-  if (!student && options.has("--nu")) bad_input("--nu belongs to ormid mvt");
+  if (!student && options.has("--df")) bad_input("--df (or --nu) belongs to ormid mvt");
   if (!options.has("--lower") || !options.has("--upper"))
     bad_input("--lower and --upper are required");
   std::vector<double> lower = parse_number_list(options.get("--lower"), "--lower");

@@ -112,6 +112,16 @@ void RowReader::split(const std::string& line, TextRow& row) const {
     } else {
       i = start;
       while (i < line.size() && line[i] != ',') field.push_back(line[i++]);
+      // Semicolons and tabs separate fields in other dialects of CSV; read
+      // as one field they would turn a data row into a header or a number
+      // into nonsense, so they are refused outright.
+      size_t last = field.find_last_not_of(" \t");
+      size_t separator = field.find_first_of(";\t", field.find_first_not_of(" \t"));
+      if (separator != std::string::npos && (field[separator] == ';' || separator < last))
+        bad_input(where + "fields separated by " +
+                  (field[separator] == ';' ? std::string("semicolons") : std::string("tabs")) +
+                  "; this program reads comma-separated fields with a decimal point "
+                  "(e.g. -1.5,inf,0.25)");
     }
     for (char c : field)
       if (is_control(static_cast<unsigned char>(c)))

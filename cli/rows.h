@@ -6,7 +6,8 @@
 // (a header, skipped); fields in double quotes ("" inside is one quote);
 // CR LF line ends. Refused as bad input with the line number: a control
 // character in a line, a line longer or with more fields than a row of the
-// command can hold, an unclosed quote.
+// command can hold, an unclosed quote, fields separated by semicolons or
+// tabs (outside quotes).
 #ifndef ORMID_CLI_ROWS_H
 #define ORMID_CLI_ROWS_H
 

@@ -31,9 +31,14 @@
  *     limit of +inf or an upper limit of -inf) have probability 0, error 0,
  *     status 0, without integration.
  *   - Degrees of freedom `df` are a double: 0 or +inf = normal; otherwise
- *     an integer in 1..100000 (Student t). The four classic methods (crude,
- *     korobov, subregion, spherical) compute Student t only: df = 0 with
- *     them is ORMID_ERR_DEGREES_OF_FREEDOM.
+ *     a Student t with df in [1, 100000]: any real number for the lattice
+ *     method (fractional df, as Welch-Satterthwaite gives them, use a chi
+ *     quantile for real df and integrate problems of one and two variables
+ *     too), whole numbers for the four classic methods (crude, korobov,
+ *     subregion, spherical), which compute Student t only: df = 0 with them
+ *     is ORMID_ERR_DEGREES_OF_FREEDOM. The univariate and bivariate
+ *     functions below take real df in [1, 100000] as the lattice method
+ *     does.
  *   - Mean and covariance: X = mean + D T, where D = diag(sqrt(cov_ii)) and
  *     T has the correlation matrix D^-1 cov D^-1 (normal), or T = (Z + nc)/s
  *     with Z normal with those correlations, nc the non-centralities and
@@ -52,9 +57,29 @@
  *     ORMID_STATUS_INVALID_ROW   5  batch row with invalid input (NaN limit
  *                                   or mean); value and error NaN
  *   The tolerance is met when error <= max(abseps, releps * |value|).
- *   Error estimates are those of the method (3.5 standard errors for the
- *   lattice method, 3 for crude, korobov and spherical, the subregion
- *   method's own estimate).
+ *
+ * Error rules (ormid_options.error_rule)
+ *   ORMID_ERROR_RULE_HONEST (the default): the error is a promise about
+ *   the actual error |value - P|, and status 0 is given only when that
+ *   error meets the tolerance, whatever route answered:
+ *     - problems with at most two variables that have a finite limit (the
+ *       others dropped) are answered in closed form, each probability in
+ *       its own tail with relative accuracy down to the smallest normal
+ *       doubles; the error is a bound of that accuracy (about 1e-13 of the
+ *       value), so a tolerance below it gives status 1;
+ *     - problems that need integration go to the method's honest sampler,
+ *       whose errors cover the actual error in at least 99.5 % of status-0
+ *       results (status-1 errors cover it too); variables whose interval
+ *       lies mostly above 0 are reflected first, so that every conditional
+ *       probability is formed in a lower tail;
+ *     - no value is above the smallest probability of one variable's
+ *       interval, and a value 0 for a rectangle whose intervals all have
+ *       positive probability comes with that probability as its error.
+ *   ORMID_ERROR_RULE_LIBRARY: the five libraries' own values, errors and
+ *   statuses, to the bit (the seed-0 promise below holds with it): 3.5
+ *   standard errors for the lattice method, 3 for crude, korobov and
+ *   spherical, the subregion method's own estimate, 2e-16 for their
+ *   closed forms.
  *
  * Positive semidefiniteness
  *   Every problem's correlation matrix C (given, or derived from the
@@ -83,8 +108,8 @@
  *     different (s, k) never overlap for k < 2^63 and fewer than 2^48
  *     numbers per stream.
  *   - Seed 0 is the libraries' load-time state: the first call of
- *     ormid_probability through a fresh context with seed 0 gives, to the
- *     bit, the result of the same first call of the method's routine in a
+ *     ormid_probability through a fresh context with seed 0 under
+ *     ORMID_ERROR_RULE_LIBRARY gives, to the bit, the result of the same first call of the method's routine in a
  *     fresh process of libormid-mvt (mvtdst_, ranmvt_, kromvt_, sadmvt_,
  *     sphmvt_) for the same correlations, limits, degrees of freedom,
  *     budget and tolerances.
@@ -99,8 +124,9 @@
  *     ormid_probability uses.
  *   - ormid_quantile evaluates every trial value with stream 0 of the
  *     context's seed and fresh method states (common random numbers), so
- *     the probability is a deterministic function of the trial value. It
- *     neither reads nor advances the states ormid_probability uses.
+ *     the probability is a deterministic function of the trial value (the
+ *     honest rule's check at the root uses stream 1). It neither reads nor
+ *     advances the states ormid_probability uses.
  *   - The subregion method uses no random numbers.
  *
  * Thread safety
@@ -167,7 +193,10 @@ extern "C" {
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
 #define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
 #define ORMID_ERR_BUSY 30                /* the context is in use by a call running at the same time */
-#define ORMID_ERR_COUNT 31               /* number of error codes (not a code) */
+/* 31..36 are not used by this version. */
+#define ORMID_ERR_MATRIX_INDEX 37        /* a batch row's matrix index outside 0..matrices-1 */
+#define ORMID_ERR_MATRICES 38            /* batch matrices negative, or per-row matrices missing */
+#define ORMID_ERR_COUNT 39               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
@@ -251,7 +280,8 @@ typedef struct ormid_problem {
                                    is NULL; NULL too: the identity */
   const double* noncentrality;  /* n non-centralities in standardized units (lattice
                                    only), or NULL for 0 */
-  double df;                    /* 0 or +inf: normal; 1..100000 (integer): t */
+  double df;                    /* 0 or +inf: normal; t with df in [1, 100000]
+                                   (lattice: real, the others: whole) */
 } ormid_problem;
 
 /* Progress of a call, on the calling thread, at most every
@@ -278,7 +308,18 @@ typedef struct ormid_options {
   void* progress_user;               /* passed to progress */
   double progress_interval;          /* seconds between progress calls (> 0; default
                                         0.01; values below 0.001 are read as 0.001) */
+  int error_rule;                    /* ORMID_ERROR_RULE_HONEST (default) or
+                                        ORMID_ERROR_RULE_LIBRARY; an older struct
+                                        without this field reads as the default */
 } ormid_options;
+
+/* Error rules (ormid_options.error_rule). HONEST: status 0 only when the
+ * error meets the tolerance, with errors that cover the actual error at the
+ * stated rate in every method and tail (see the header comment). LIBRARY:
+ * the five libraries' own estimates and statuses, to the bit (the seed-0
+ * promise holds with it). */
+#define ORMID_ERROR_RULE_HONEST 0
+#define ORMID_ERROR_RULE_LIBRARY 1
 
 typedef struct ormid_result {
   size_t struct_size;    /* sizeof(ormid_result), set by the caller */
@@ -296,7 +337,8 @@ typedef struct ormid_result {
 void ormid_problem_init(ormid_problem* problem);
 
 /* Fills defaults: maxpts 1000000, abseps 1e-4, releps 0, threads 0, no
- * progress callback, progress_interval 0.01. */
+ * progress callback, progress_interval 0.01, error_rule
+ * ORMID_ERROR_RULE_HONEST. */
 void ormid_options_init(ormid_options* options);
 
 /* Fills struct_size and zeros the rest. */
@@ -314,9 +356,25 @@ void ormid_result_init(ormid_result* result);
 int ormid_probability(ormid_context* context, const ormid_problem* problem,
                       const ormid_options* options, ormid_result* result);
 
-/* A batch of rectangles sharing the problem's dimension, covariance or
- * correlation, df, non-centralities, method and the options. Row i
- * (0 <= i < rows) is global row row_offset + i. */
+/* A batch of rectangles sharing the problem's dimension, non-centralities,
+ * method and the options, and its covariance or correlation and df unless
+ * the batch gives them per row. Row i (0 <= i < rows) is global row
+ * row_offset + i.
+ *
+ * Per-row matrices and degrees of freedom (fields after evaluations, read
+ * when struct_size covers them): with matrices > 0, row i uses matrix
+ * matrix_index[i] (matrix i when matrix_index is NULL) of covariances
+ * (matrices*n*n doubles, row-major) or, when covariances is NULL, of
+ * correlations (matrices*n(n-1)/2 packed); with df not NULL, row i has
+ * df[i] degrees of freedom. Rows that use the same matrix and df share its
+ * checks and factorization (a worker reforms them only when its next row
+ * uses another matrix or df, so rows grouped by matrix cost one
+ * factorization per group and worker). A row's matrix or df that is
+ * invalid makes that row ORMID_STATUS_INVALID_ROW with the code of the
+ * shared case (ORMID_ERR_NOT_PSD, ORMID_ERR_DEGREES_OF_FREEDOM, ...), an
+ * index outside 0..matrices-1 ORMID_ERR_MATRIX_INDEX. Row i's result is the
+ * result of the same row in a batch whose problem holds its matrix and df,
+ * to the bit. */
 typedef struct ormid_batch {
   size_t struct_size;      /* sizeof(ormid_batch) */
   int64_t rows;            /* number of rows, >= 0 */
@@ -329,6 +387,12 @@ typedef struct ormid_batch {
   double* error;           /* out: rows error estimates */
   int* status;             /* out: rows statuses */
   int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+  /* Per-row matrices and degrees of freedom (see above). */
+  int64_t matrices;              /* number of matrices given, 0: the problem's for every row */
+  const double* covariances;     /* matrices*n*n covariance (scale) matrices, or NULL */
+  const double* correlations;    /* matrices*n(n-1)/2 packed correlations, or NULL */
+  const int64_t* matrix_index;   /* rows indices into the matrices, or NULL: row i, matrix i */
+  const double* df;              /* rows degrees of freedom, or NULL: the problem's df */
 } ormid_batch;
 
 /* Fills struct_size and zeros the rest. */
@@ -378,9 +442,15 @@ void ormid_quantile_result_init(ormid_quantile_result* result);
  * Brent's method on a bracket from the univariate and Bonferroni bounds
  * (widened until the probability brackets p), with common random numbers (see the header comment). tolerance: the
  * absolute tolerance on q (0 = a tenth of the error estimate of q implied
- * by the probability's tolerance). With a progress callback the
- * evaluations report from inside (see ormid_progress_callback); when it
- * cancels, ORMID_ERR_CANCELLED and result as on an error. */
+ * by the probability's tolerance). Under the honest error rule the
+ * probability's absolute tolerance is at most 1 % of min(p, 1 - p), and the
+ * error of q adds the residual |P(q) - p| to the probability's error before
+ * dividing by the smaller one-sided slope; that error is checked by an
+ * independent estimate at q (stream 1 of the seed): the larger of its own
+ * error and |P0 - P1| + error1, reported as probability_error. With a
+ * progress callback the evaluations report from inside (see
+ * ormid_progress_callback); when it cancels, ORMID_ERR_CANCELLED and result
+ * as on an error. */
 int ormid_quantile(ormid_context* context, const ormid_problem* problem, double p, int tail,
                    double tolerance, const ormid_options* options,
                    ormid_quantile_result* result);
@@ -388,14 +458,17 @@ int ormid_quantile(ormid_context* context, const ormid_problem* problem, double 
 /* ---- Univariate and bivariate distributions (no context) --------------- */
 
 /* out[i] = P(X <= x[i]) for X = mean[i] + sd[i] T, T standard normal
- * (df 0 or +inf) or Student t (integer df >= 1), i < count. mean and sd may
- * be NULL (0 and 1). Invalid entries (x NaN, sd not positive and finite,
+ * (df 0 or +inf) or Student t (real df in [1, 100000]), i < count. mean and sd may
+ * be NULL (0 and 1). Each value is formed in its own tail: relative error
+ * below about 1e-13 in both tails, down to the smallest normal doubles
+ * (P(X <= -38) of the normal, P(T > 1e300) of t, ...). Invalid entries (x NaN, sd not positive and finite,
  * mean not finite) give out[i] = NaN and the code of the first is returned;
  * valid entries are computed all the same. */
 int ormid_univariate_cdf(size_t count, const double* x, const double* mean, const double* sd,
                          double df, double* out);
 
-/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1);
+/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1)
+ * (relative error about 1e-14 in x for p and 1 - p down to 1e-300);
  * p[i] = 0 or 1 give -inf or +inf; other p (NaN, outside [0, 1]) give NaN
  * and ORMID_ERR_PROBABILITY. */
 int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
@@ -403,11 +476,12 @@ int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
 
 /* out[i] = P(lower[2i] <= X1 <= upper[2i], lower[2i+1] <= X2 <= upper[2i+1])
  * for (X1, X2) = mean + diag(sd) T, T standard bivariate normal (df 0 or
- * +inf) or t (integer df >= 1) with correlation rho[i] (rho NULL: 0).
+ * +inf) or t (real df in [1, 100000]) with correlation rho[i] (rho NULL: 0).
  * lower, upper, mean, sd are count*2 arrays (pairs); lower, upper may hold
  * infinities or be NULL (-inf / +inf); mean and sd may be NULL (0 and 1).
  * Invalid entries (a NaN limit, rho outside [-1, 1], sd or mean as above)
- * give NaN and the first one's code. */
+ * give NaN and the first one's code. Relative error below about 1e-12 also
+ * far in the tails (orthants down to 1e-300). */
 int ormid_bivariate_cdf(size_t count, const double* lower, const double* upper,
                         const double* mean, const double* sd, const double* rho, double df,
                         double* out);

@@ -27,7 +27,7 @@ struct BlockIntegrand {
     int rows = dim + 1;
     if (state.nu > 0) {
       const double* last = xt + (dim - 1) * kBlockPoints;
-      for (int p = 0; p < count; ++p) r[p] = chi_upper_quantile(chi, state.nu, last[p]) / state.snu;
+      for (int p = 0; p < count; ++p) r[p] = radial_scale(state, chi, last[p]);
       rows = dim;
     } else {
       for (int p = 0; p < count; ++p) r[p] = 1.0;

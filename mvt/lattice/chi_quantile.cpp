@@ -61,7 +61,7 @@ struct ChiTails {
   double log_density;
 };
 
-ChiTails chi_tails(double lkn, int nu, double r) {
+ChiTails chi_tails(double lkn, double nu, double r) {
   if (!(r > 0.0)) return {-HUGE_VAL, 0.0, -HUGE_VAL};
   const double a = nu / 2.0;
   const double x = r * r / 2.0;
@@ -75,7 +75,7 @@ ChiTails chi_tails(double lkn, int nu, double r) {
       term = term * x / (a + k);
       sum = sum + term;
     }
-    t.log_lower = log_density + log(r) - log(static_cast<double>(nu)) + log(sum);
+    t.log_lower = log_density + log(r) - log(nu) + log(sum);
     t.log_upper = log1p(-exp(t.log_lower));
   } else {
     // Modified Lentz evaluation of the continued fraction.
@@ -138,7 +138,7 @@ double safeguarded_correction(double lkn, int nu, double p, double r, const Plai
 // bracket is replaced by bisection. Used where the plain iteration does not
 // settle: far in either tail, where its starting value or its correction
 // loses all digits.
-double bracketed_chi_quantile(double lkn, int nu, double p) {
+double bracketed_chi_quantile(double lkn, double nu, double p) {
   // The upper tail is matched for p <= 1/2, the lower tail (1 - p, exact
   // there) above.
   const bool upper = p <= 0.5;
@@ -154,7 +154,7 @@ double bracketed_chi_quantile(double lkn, int nu, double p) {
     return target - t.log_lower;
   };
   double lo = 0.0;
-  double hi = sqrt(static_cast<double>(nu)) + 1.0;
+  double hi = sqrt(nu) + 1.0;
   double slope;
   for (int i = 0; i < 64 && miss(hi, &slope) > 0.0; ++i) {
     lo = hi;
@@ -258,6 +258,36 @@ double chi_upper_quantile(ChiCache& cache, int nu, double p) {
     settled = 2.220446049250313e-16 * (1.0 + r * r) * p <= 1e-8 * density * r;
   }
   if (settled && r >= 0.0 && r < HUGE_VAL) return r;
+  return bracketed_chi_quantile(lkn, nu, p);
+}
+
+double chi_log_constant_real(double nu) {
+  // log 1/(2^(nu/2-1) Gamma(nu/2))
+  return -(nu / 2.0 - 1.0) * 0.6931471805599453 - lgamma(nu / 2.0);
+}
+
+double real_chi_upper_quantile(double nu, double lkn, double p) {
+  if (!(p < 1.0)) return 0.0;
+  if (!(p > 0.0)) return HUGE_VAL;
+  // Newton steps on the logarithm of the smaller tail from the
+  // Wilson-Hilferty start, until a step moves the estimate by less than
+  // 1e-13 of itself; the bracketed search takes over where they do not
+  // settle in a few steps (far in either tail, or for small nu).
+  const bool upper = p <= 0.5;
+  const double target = upper ? log(p) : log1p(-p);
+  const double t = 2.0 / (9.0 * nu);
+  const double u = -normal_quantile(p) * sqrt(t) + 1.0 - t;
+  double r = u > 0.0 ? sqrt(nu * (u * (u * u))) : 0.0;
+  for (int i = 0; i < 12 && r > 0.0 && r < HUGE_VAL; ++i) {
+    const ChiTails tails = chi_tails(lkn, nu, r);
+    const double step =
+        upper ? (tails.log_upper - target) / exp(tails.log_density - tails.log_upper)
+              : (target - tails.log_lower) / exp(tails.log_density - tails.log_lower);
+    const double next = r + step;
+    if (!(next > 0.0 && next < HUGE_VAL)) break;
+    if (fabs(next - r) <= 1e-13 * next) return next;
+    r = next;
+  }
   return bracketed_chi_quantile(lkn, nu, p);
 }
 

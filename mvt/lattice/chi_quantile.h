@@ -24,6 +24,15 @@ double chi_upper_quantile(ChiCache& cache, int nu, double p);
 // itself.
 double chi_quantile_correction(double lkn, int nu, double p, double r, bool safeguarded = false);
 
+// The same quantile for real degrees of freedom nu > 0 (fractional ones,
+// as Welch-Satterthwaite gives them), with lkn = chi_log_constant_real(nu):
+// Newton steps on the logarithm of the smaller tail P(chi_nu > r) =
+// Q(nu/2, r^2/2) or its complement, to a relative step of 1e-13, with a
+// bracketed search as the safeguard. At least as accurate as the integer
+// quantile (whose corrections stop at a step of 1e-6); no cache.
+double real_chi_upper_quantile(double nu, double lkn, double p);
+double chi_log_constant_real(double nu);
+
 }  // namespace ormid::lattice
 
 #endif

@@ -72,12 +72,33 @@ void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov
   }
 }
 
+int setup_real_df_integrand(IntegrandState& s, int n, double nu, const double* corr,
+                            const double* lower, const double* upper, const double* dl,
+                            const int* infi, int* nd, double* value, double* errest) {
+  int status = sort_problem(n, lower, upper, dl, corr, infi, s.y, true, nd, s.a, s.b, s.dl, s.cov,
+                            s.infi, &s.reduction_cost);
+  s.nu = 1;
+  s.real_nu = nu;
+  s.real_lkn = chi_log_constant_real(nu);
+  if (status > 0) {
+    *value = 0.0;
+    *errest = 1.0;
+  } else if (*nd == 0) {
+    *value = 1.0;
+    *errest = 0.0;
+  } else {
+    s.snu = sqrt(nu);
+  }
+  return status;
+}
+
 int setup_integrand(IntegrandState& s, int n, int nu, const double* corr, const double* lower,
                     const double* upper, const double* dl, const int* infi, int* nd, double* value,
                     double* errest) {
   int status = sort_problem(n, lower, upper, dl, corr, infi, s.y, true, nd, s.a, s.b, s.dl, s.cov,
                             s.infi, &s.reduction_cost);
   s.nu = nu;
+  s.real_nu = 0.0;
   closed_forms(nd, nu, s.a, s.b, s.dl, s.cov, s.infi, &s.snu, value, errest, &status);
   // Two variables joined as a dependent pair though their correlation is
   // not quite 1 in size: the bivariate formula with the true correlation.

@@ -24,13 +24,33 @@ struct IntegrandState {
   // Bound of what joining nearly dependent rows as dependent can change
   // the probability by (0 when every dependent row is exactly dependent).
   double reduction_cost = 0.0;
+  // Degrees of freedom that are not a whole number (0: nu is the whole
+  // story), with the log of their chi constant. Only libormid sets them;
+  // nu is then 1, marking the t integrand.
+  double real_nu = 0.0;
+  double real_lkn = 0.0;
 };
+
+// The radial scale chi_nu^-1(p) / sqrt(nu) of a t integrand at the last
+// coordinate p.
+inline double radial_scale(const IntegrandState& s, ChiCache& chi, double p) {
+  if (s.real_nu > 0.0) return real_chi_upper_quantile(s.real_nu, s.real_lkn, p) / s.snu;
+  return chi_upper_quantile(chi, s.nu, p) / s.snu;
+}
 
 // Closed forms (mvspcl_): setup failure, no finite limit, one variable, two
 // variables (a dependent pair or a bivariate problem). Otherwise nd becomes
 // the integration dimension (one coordinate fewer in the normal case).
 void closed_forms(int* nd, int nu, double* a, double* b, double* dl, double* cov, int* infi,
                    double* snu, double* value, double* errest, int* status);
+
+// Setup of a Student t problem with real degrees of freedom nu >= 1 that
+// are not a whole number: as setup_integrand, but without the closed forms
+// of one and two variables (their t functions take whole degrees of
+// freedom), which the lattice rule integrates instead.
+int setup_real_df_integrand(IntegrandState& s, int n, double nu, const double* corr,
+                            const double* lower, const double* upper, const double* dl,
+                            const int* infi, int* nd, double* value, double* errest);
 
 // Setup (mvints_) of a problem of dimension 0 <= n <= kMaxVariables.
 // Returns the status (0, or 3 for a matrix that is not positive
@@ -55,7 +75,7 @@ inline double evaluate_integrand(IntegrandState& s, ChiCache& chi, int dim, cons
   double r = 1.0;
   int rows = dim + 1;
   if (s.nu > 0) {
-    r = chi_upper_quantile(chi, s.nu, x[dim - 1]) / s.snu;
+    r = radial_scale(s, chi, x[dim - 1]);
     rows = dim;
   }
   double di;

@@ -36,6 +36,15 @@ void lattice_probability(LatticeLibraryState& s, int n, int nu, const double* lo
                          int maxevl, double epsabs, double epsrel, double* errest, double* value,
                          int* status, int* evaluations);
 
+// The same for real degrees of freedom nu (0: normal; 1 <= nu <= 100000):
+// a whole nu gives lattice_probability(nu) to the bit; another one the t
+// integrand with the real chi quantile, every problem integrated (no closed
+// forms of one or two variables, no tail bound from the univariate t).
+void lattice_probability_real_df(LatticeLibraryState& s, int n, double nu, const double* lower,
+                                 const double* upper, const int* infi, const double* corr,
+                                 const double* dl, int maxevl, double epsabs, double epsrel,
+                                 double* errest, double* value, int* status, int* evaluations);
+
 // The same with the given conditioning kernel (lattice_probability uses
 // preferred_lane_kernel()); every kernel gives the same results.
 void lattice_probability_with(const LaneKernel& kernel, LatticeLibraryState& s, int n, int nu,

@@ -8,7 +8,10 @@
    checked to be the one-thread result to the bit.
 2. The cost of the Python layer for one small rectangle: ormid.mvn_cdf per
    call against the bare library call (the same batch function, structs
-   built once, called through ctypes), as a ratio.
+   built once, called through ctypes), as a ratio and in microseconds
+   (target: at most 20 us over the library call).
+3. Sobol points per second: the bare fill call, the generator writing
+   into a given array (out=) and allocating its output, as ratios.
 
 usage: throughput.py [--rows 100000] [--rounds 1] [--skip-dask]
 (run with /usr/bin/python3, the package on PYTHONPATH or installed)
@@ -45,8 +48,8 @@ def covariance(n):
 def solve(module, n, df, lower, upper, **options):
     arguments = dict(cov=covariance(n), abseps=TOLERANCE, seed=SEED, **options)
     if df is None:
-        return module.mvn_cdf(upper, lower, **arguments)
-    return module.mvt_cdf(upper, lower, df=df, **arguments)
+        return module.mvn_cdf(upper, lower=lower, **arguments)
+    return module.mvt_cdf(upper, lower=lower, df=df, **arguments)
 
 
 def timed(function, rounds):
@@ -131,7 +134,7 @@ def call_overhead(repeats=2000):
 
     def package():
         for _ in range(repeats):
-            ormid.mvn_cdf(upper, lower, corr=corr, abseps=1e-3, seed=SEED, threads=1)
+            ormid.mvn_cdf(upper, lower=lower, corr=corr, abseps=1e-3, seed=SEED, threads=1)
 
     rounds = [(timed(bare, 1)[0], timed(package, 1)[0]) for _ in range(7)]
     _native.context_free(context)
@@ -143,6 +146,36 @@ def call_overhead(repeats=2000):
              python_call / c_call))
 
 
+def sobol_rate(count=100000, rounds=20):
+    """Points per second of Sobol blocks of ``count`` six-dimensional
+    points: the bare fill call, the generator writing into one array
+    (``out=``), and the generator allocating each block."""
+    points = np.empty((count, 6))
+    handle = _native.sobol_create(6, None)
+    written = ctypes.c_size_t(0)
+
+    def bare():
+        _native.sobol_skip(handle, 0)
+        _native.sobol_fill(handle, count, points.ctypes.data, ctypes.byref(written))
+
+    generator = ormid.Sobol(6)
+
+    def into():
+        generator.skip_to(0)
+        generator.next(out=points)
+
+    def allocating():
+        generator.skip_to(0)
+        generator.next(count)
+
+    times = {name: timed(function, rounds)[0] for name, function in
+             (("bare", bare), ("out", into), ("allocating", allocating))}
+    _native.sobol_free(handle)
+    print("Sobol blocks of %d points: library %.3g points/s; Sobol.next(out=) x%.2f of it, "
+          "Sobol.next(count) x%.2f" % (count, count / times["bare"], times["bare"] / times["out"],
+                                       times["bare"] / times["allocating"]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rows", type=int, default=100000)
@@ -151,6 +184,7 @@ def main():
     options = parser.parse_args()
     print("library %s (%s)" % (ormid.library_path, ormid.library_source))
     call_overhead()
+    sobol_rate()
     batch_throughput(options.rows, options.rounds, () if options.skip_dask else (2, 4))
 
 

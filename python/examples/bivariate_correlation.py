@@ -26,7 +26,7 @@ def main(output):
         axes.plot(r, ormid.bvn_cdf([a, b], corr=r), label="a = %g, b = %g" % (a, b))
     axes.plot(r[::10], 0.25 + np.arcsin(r[::10]) / (2 * np.pi), "k.",
               label="1/4 + asin(r) / (2 pi)")
-    inside = [float(ormid.mvn_cdf([1, 1], [-1, -1], corr=x, seed=1)) for x in r[::20]]
+    inside = [float(ormid.mvn_cdf([1, 1], lower=[-1, -1], corr=x, seed=1)) for x in r[::20]]
     axes.plot(r[::20], inside, "s", mfc="none", label="-1 <= X1, X2 <= 1 (mvn_cdf)")
     axes.plot(r, ormid.bvn_cdf([1, 1], [-1, -1], corr=r), ":", color="gray")
     axes.set_xlabel("correlation r")

@@ -15,8 +15,10 @@ batches on Dask are in :mod:`ormid.dask`.
 from . import _native
 from ._bivariate import bvn_cdf, bvt_cdf
 from ._cdf import mvn_cdf, mvt_cdf
+from ._comparisons import dunnett, dunnett_pvalues, tukey, tukey_pvalues
+from ._frozen import multivariate_normal, multivariate_t
 from ._quadrature import gauss_rule
-from ._quantile import mvn_quantile
+from ._quantile import mvn_quantile, mvt_quantile
 from ._result import QuantileResult, Result
 from ._sobol import Sobol, sobol
 
@@ -25,6 +27,7 @@ library_source = _native.library_source
 library_version = _native.version
 __version__ = library_version
 
-__all__ = ["mvn_cdf", "mvt_cdf", "mvn_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
+__all__ = ["mvn_cdf", "mvt_cdf", "multivariate_normal", "multivariate_t",
+           "dunnett", "dunnett_pvalues", "tukey", "tukey_pvalues", "mvn_quantile", "mvt_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
            "sobol", "Sobol", "Result", "QuantileResult", "library_path", "library_source",
            "library_version"]

@@ -3,6 +3,7 @@
 Everything a call needs is checked here before the library is asked for
 anything, so a call that raises has computed nothing.
 """
+import math
 import numbers
 import operator
 import secrets
@@ -10,28 +11,44 @@ import secrets
 import numpy as np
 
 METHODS = ("lattice", "crude", "korobov", "subregion", "spherical")
+
+# The one set of defaults of every interface (the C library's
+# ormid_options_init, the command line, this package): evaluation budget
+# per rectangle, absolute and relative tolerance.
+MAXPTS = 1000000
+ABSEPS = 1e-4
+RELEPS = 0.0
 TAILS = ("lower", "upper", "both")
 
 
 def real_array(value, name):
-    """value as a float64 array; TypeError unless it holds real numbers."""
+    """value as a float64 array; TypeError unless it holds real numbers.
+    Masked arrays are refused: the library would compute with the values
+    under the mask as if it were not there."""
     if value is None:
         raise TypeError("%s is required" % name)
+    if isinstance(value, np.ma.MaskedArray):
+        raise TypeError("%s is a masked array: its mask would be ignored. Fill the masked "
+                        "entries (np.ma.filled) or drop those rows first" % name)
     try:
         array = np.asarray(value)
     except (TypeError, ValueError) as failure:
         raise TypeError("%s must be an array of real numbers: %s" % (name, failure)) from None
-    if array.dtype == object or not (np.issubdtype(array.dtype, np.number)
-                                     or array.dtype == np.bool_):
-        raise TypeError("%s must be an array of real numbers, not %s" % (name, array.dtype))
-    if np.iscomplexobj(array):
+    kind = array.dtype.kind
+    if kind == "c":
         raise TypeError("%s must be real, not complex" % name)
+    if kind not in "fiub":
+        raise TypeError("%s must be an array of real numbers, not %s" % (name, array.dtype))
     return array.astype(np.float64, copy=False)
 
 
-def no_nan(array, name):
+def no_nan(array, name, shape=None):
+    """ValueError at the first NaN. shape: array holds rows (rows, n) of
+    limits whose leading shape is shape; the index is given in it."""
     if np.isnan(array).any():
         where = tuple(int(i) for i in np.argwhere(np.isnan(array))[0])
+        if shape is not None:
+            where = tuple(int(i) for i in np.unravel_index(where[0], shape)) + where[1:]
         raise ValueError("%s must not be NaN (NaN at index %s)" % (name, where))
 
 
@@ -49,8 +66,11 @@ def vectors(named):
         if array.ndim == 0:
             raise ValueError("%s must have shape (..., n) with n variables on its last "
                              "axis, not a scalar" % name)
+    shapes = [array.shape for array in arrays.values()]
+    if all(shape == shapes[0] for shape in shapes):
+        return shapes[0], arrays
     try:
-        shape = np.broadcast_shapes(*(array.shape for array in arrays.values()))
+        shape = np.broadcast_shapes(*shapes)
     except ValueError:
         raise ValueError("%s do not broadcast together: shapes %s" % (
             _names(arrays), ", ".join(str(a.shape) for a in arrays.values()))) from None
@@ -121,11 +141,19 @@ def count(value, name, minimum=0, maximum=None, allow_none=False):
     return value
 
 
+ERROR_RULES = {"honest": 0, "library": 1}
+
+
+def error_rule(value):
+    """The library's code of an error rule name."""
+    return ERROR_RULES[choice(value, "error_rule", tuple(ERROR_RULES))]
+
+
 def tolerance(value, name):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError("%s must be a real number, not %r" % (name, value))
     value = float(value)
-    if not (value >= 0 and np.isfinite(value)):
+    if not (value >= 0 and math.isfinite(value)):
         raise ValueError("%s must be a finite number >= 0, not %r" % (name, value))
     return value
 
@@ -136,3 +164,23 @@ def seed(value):
     if value is None:
         return secrets.randbits(64)
     return count(value, "seed", 0, 2**64 - 1)
+
+
+def _is_pandas(value):
+    return type(value).__module__.partition(".")[0] == "pandas" and hasattr(value, "index")
+
+
+def pandas_index(*values):
+    """The row index of the first pandas DataFrame among the arguments (a
+    Series is one row of variables and has none), or None."""
+    for value in values:
+        if _is_pandas(value) and getattr(value, "ndim", 0) == 2:
+            return value.index
+    return None
+
+
+def with_index(arrays, index):
+    """One-dimensional result arrays as pandas Series on the rows' index."""
+    import pandas
+
+    return [pandas.Series(array, index=index) for array in arrays]

@@ -54,8 +54,10 @@ def bvt_cdf(upper, lower=None, *, df, corr=0.0, mean=None, std=None):
     """
     if df is None:
         raise TypeError("bvt_cdf needs df (use bvn_cdf for the normal)")
-    return _bivariate(upper, lower, corr, mean, std,
-                      _probability.degrees_of_freedom(df, "lattice"))
+    df, per_point = _probability.degrees_of_freedom(df, "lattice")
+    if per_point is not None:
+        raise TypeError("bvt_cdf takes one df for every point, not an array")
+    return _bivariate(upper, lower, corr, mean, std, df)
 
 
 def _bivariate(upper, lower, corr, mean, std, df):

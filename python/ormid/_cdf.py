@@ -1,10 +1,16 @@
-"""mvn_cdf and mvt_cdf: the public functions over the batch."""
+"""mvn_cdf and mvt_cdf: the public functions over the batch.
+
+Both take the upper limit by position and everything else by keyword, and
+hand their arguments to the one parser of the rectangle functions
+(_probability.parse_call), which the log forms share.
+"""
 from . import _probability
+from ._arguments import ABSEPS, MAXPTS, RELEPS
 
 
-def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattice",
-            abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None, progress=False,
-            first_row=0):
+def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, method="lattice",
+            abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS, allow_empty=False, seed=None,
+            threads=None, progress=False, first_row=0, error_rule="honest"):
     """Multivariate normal probabilities of rectangles.
 
     P(lower <= X <= upper) for X normal with the given mean and covariance
@@ -14,24 +20,36 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     ----------
     upper : array_like, shape (..., n)
         Upper limits; ``inf`` allowed. The leading axes index rectangles.
+        The only positional argument: everything else is keyword-only, so
+        scipy's order (x, mean, cov) or R's (lower, upper) is a TypeError
+        instead of a different question answered.
     lower : array_like, shape (..., n), optional
-        Lower limits (default ``-inf``); broadcast against ``upper``.
+        Lower limits (default ``-inf``); broadcast against ``upper``. A
+        lower limit above its upper limit is a ValueError naming the
+        rectangle and coordinate, unless ``allow_empty=True`` (probability
+        0 then).
     mean : array_like, shape (..., n), optional
         Mean of X (default 0), broadcast like the limits.
-    cov : array_like, shape (n, n), optional
+    cov : array_like, shape (n, n) or (..., n, n), optional
         Covariance matrix, symmetric and positive semidefinite with a
         positive diagonal. The limits are standardised as
-        ``(limit - mean) / sqrt(diag(cov))``.
-    corr : array_like, shape (n, n), or float, optional
+        ``(limit - mean) / sqrt(diag(cov))``. A stack of matrices
+        broadcasts with the limits' leading axes: one matrix per rectangle
+        (rectangles sharing a matrix share its checks), each rectangle's
+        result that of its separate call.
+    corr : array_like, shape (n, n) or (..., n, n), or float, optional
         Correlation matrix instead of ``cov`` (a float: that correlation
         between every pair). Neither given: independent standard normals.
     method : {"lattice"}, optional
         The randomized lattice method handles the normal up to 100
         variables; the four other methods compute Student t only.
     abseps, releps : float, optional
-        The tolerance is ``max(abseps, releps * |value|)``.
+        The tolerance is ``max(abseps, releps * |value|)`` (defaults 1e-4
+        and 0, as in the C library and the command line).
     maxpts : int, optional
-        Evaluation budget per rectangle (default: the library's, 10^6).
+        Evaluation budget per rectangle (default 10^6).
+    allow_empty : bool, optional
+        Accept lower limits above upper limits (empty rectangles).
     seed : int, optional
         Seed in [0, 2^64); the same seed gives the same numbers to the bit.
         None draws a fresh one from the operating system (``result.seed``).
@@ -44,6 +62,11 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
         Global index of the first rectangle: rectangle i uses the random
         stream of row ``first_row + i``, so a batch split into calls gives
         the numbers of the whole batch.
+    error_rule : {"honest", "library"}, optional
+        "honest" (default): status 0 only when the error meets the
+        tolerance, with error estimates that cover the actual error at
+        their stated rate; "library": the five libraries' own estimates and
+        statuses, to the bit.
 
     Returns
     -------
@@ -79,13 +102,17 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     >>> result.value.shape
     (2,)
     """
-    return _probability.cdf(upper, lower, mean, cov, corr, None, None, method, abseps,
-                            releps, maxpts, seed, threads, first_row, progress)
+    return _probability.cdf(_probability.parse_call(
+        "mvn_cdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr,
+        method=method, abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty,
+        seed=seed, threads=threads, first_row=first_row, progress=progress,
+        error_rule=error_rule))
 
 
-def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None,
-            method="lattice", abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None,
-            progress=False, first_row=0):
+def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=None,
+            delta=None, method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
+            allow_empty=False, seed=None, threads=None, progress=False, first_row=0,
+            error_rule="honest"):
     """Multivariate Student t probabilities of rectangles.
 
     P(lower <= X <= upper) for X = mean + D T, D = sqrt(diag(cov)), T a
@@ -97,16 +124,18 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
     ----------
     upper, lower, mean, cov, corr
         As in :func:`mvn_cdf`.
-    df : int or float
-        Degrees of freedom, a whole number from 1 to 100000, or ``inf`` for
-        the normal.
+    df : float or array_like of shape (...)
+        Degrees of freedom from 1 to 100000 (``inf``: the normal): any real
+        number with the lattice method (fractional df such as
+        Welch-Satterthwaite's), whole numbers with the others. An array
+        gives each rectangle its df, broadcast with the limits.
     delta : array_like, shape (n,), optional
         Non-centralities in standardised units (method "lattice" only).
     method : {"lattice", "crude", "korobov", "subregion", "spherical"}, optional
         Randomized lattice (up to 100 variables), randomized crude Monte
         Carlo, Korobov lattice rules, deterministic subregion adaptive
         cubature (up to 20), or stochastic spherical-radial (up to 50).
-    abseps, releps, maxpts, seed, threads, progress, first_row
+    abseps, releps, maxpts, allow_empty, seed, threads, progress, first_row, error_rule
         As in :func:`mvn_cdf`; the spherical method counts ``maxpts`` in
         directions.
 
@@ -126,7 +155,11 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
     ...                     abseps=1e-5)) - 0.25 < 1e-5
     True
     """
+    _probability.refuse_positional("mvt_cdf", positional)
     if df is None:
         raise TypeError("mvt_cdf needs df (use mvn_cdf for the normal)")
-    return _probability.cdf(upper, lower, mean, cov, corr, df, delta, method, abseps,
-                            releps, maxpts, seed, threads, first_row, progress)
+    return _probability.cdf(_probability.parse_call(
+        "mvt_cdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr, df=df,
+        delta=delta, method=method, abseps=abseps, releps=releps, maxpts=maxpts,
+        allow_empty=allow_empty, seed=seed, threads=threads, first_row=first_row,
+        progress=progress, error_rule=error_rule))

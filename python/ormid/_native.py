@@ -42,6 +42,8 @@ ERR_STANDARD_DEVIATION = 27
 ERR_POINT = 28
 ERR_BUDGET = 29
 ERR_BUSY = 30
+ERR_MATRIX_INDEX = 37
+ERR_MATRICES = 38
 
 STATUS_MET = 0
 STATUS_BUDGET = 1
@@ -66,14 +68,17 @@ class Problem(Structure):
 class Options(Structure):
     _fields_ = [("struct_size", c_size_t), ("maxpts", c_int64), ("abseps", c_double),
                 ("releps", c_double), ("threads", c_int), ("progress", ProgressCallback),
-                ("progress_user", c_void_p), ("progress_interval", c_double)]
+                ("progress_user", c_void_p), ("progress_interval", c_double),
+                ("error_rule", c_int)]
 
 
 class Batch(Structure):
     _fields_ = [("struct_size", c_size_t), ("rows", c_int64), ("row_offset", c_int64),
                 ("lower", c_void_p), ("upper", c_void_p), ("infinity", c_void_p),
                 ("mean", c_void_p), ("value", c_void_p), ("error", c_void_p),
-                ("status", c_void_p), ("evaluations", c_void_p)]
+                ("status", c_void_p), ("evaluations", c_void_p),
+                ("matrices", c_int64), ("covariances", c_void_p), ("correlations", c_void_p),
+                ("matrix_index", c_void_p), ("df", c_void_p)]
 
 
 class QuantileResult(Structure):
@@ -172,8 +177,8 @@ class _ContextPool:
                 return self._free.popitem(last=False)[0], False
         return None, False
 
-    @contextlib.contextmanager
-    def borrowed(self, seed):
+    def lend(self, seed):
+        """A context of the seed, for one call; give it back with give_back."""
         context, seeded = self._take(seed)
         if context is None:
             code = c_int(0)
@@ -183,15 +188,22 @@ class _ContextPool:
         elif not seeded and context_reseed(context, seed) != OK:
             context_free(context)
             raise MemoryError("ormid: cannot reseed a context")
+        return context
+
+    def give_back(self, context, seed):
+        with self._lock:
+            if len(self._free) < self._KEEP:
+                self._free[context] = seed
+                return
+        context_free(context)
+
+    @contextlib.contextmanager
+    def borrowed(self, seed):
+        context = self.lend(seed)
         try:
             yield context
         finally:
-            with self._lock:
-                if len(self._free) < self._KEEP:
-                    self._free[context] = seed
-                    context = None
-            if context is not None:
-                context_free(context)
+            self.give_back(context, seed)
 
 
 contexts = _ContextPool()

@@ -9,6 +9,7 @@ a large batch is split into calls.
 """
 import ctypes
 import functools
+import math
 
 import numpy as np
 
@@ -27,18 +28,29 @@ _MAX_DF = 100000
 
 class Shared:
     """What every row of a batch shares, checked; small and picklable (the
-    Dask layer sends it to the workers)."""
+    Dask layer sends it to the workers). With per-row matrices or df it
+    also holds, for the rows of one call, each row's matrix index and df."""
 
-    def __init__(self, n, method, matrix_name, matrix, df, delta, abseps, releps, maxpts):
+    def __init__(self, n, method, matrix_name, matrix, df, delta, abseps, releps, maxpts,
+                 matrix_index=None, df_rows=None, error_rule=0):
         self.n = n
         self.method = method
         self.matrix_name = matrix_name
-        self.matrix = matrix        # full n x n covariance, or packed correlations
+        # One full n x n covariance or packed correlations; with
+        # matrix_index, a stack of them (m, n, n) or (m, n(n-1)/2).
+        self.matrix = matrix
+        self.matrix_index = matrix_index  # (rows,) int64 or None
         self.df = df
+        self.df_rows = df_rows            # (rows,) float64 or None
         self.delta = delta
         self.abseps = abseps
         self.releps = releps
         self.maxpts = maxpts
+        self.error_rule = error_rule
+
+    @property
+    def per_row(self):
+        return self.matrix_index is not None or self.df_rows is not None
 
     def native(self, mean):
         """The library's problem struct; the arrays it points to are held by
@@ -47,15 +59,31 @@ class Shared:
         problem.dimension = self.n
         problem.method = _native.METHODS[self.method]
         problem.df = self.df
-        if self.matrix_name == "cov":
-            problem.covariance = self.matrix.ctypes.data
-        elif self.matrix.size:
-            problem.correlation = self.matrix.ctypes.data
+        if self.matrix_index is None:
+            if self.matrix_name == "cov":
+                problem.covariance = self.matrix.ctypes.data
+            elif self.matrix.size:
+                problem.correlation = self.matrix.ctypes.data
         if self.delta is not None:
             problem.noncentrality = self.delta.ctypes.data
         if mean is not None:
             problem.mean = mean.ctypes.data
         return problem
+
+    def add_rows(self, batch):
+        """Fills the batch's per-row matrix and df fields."""
+        if self.matrix_index is not None:
+            batch.matrices = self.matrix.shape[0]
+            if self.matrix_name == "cov":
+                batch.covariances = self.matrix.ctypes.data
+            else:
+                batch.correlations = self.matrix.ctypes.data if self.matrix.size else None
+                if not self.matrix.size:
+                    # No pairs (one variable): any valid address of no data.
+                    batch.correlations = _ONE_ZERO.ctypes.data
+            batch.matrix_index = self.matrix_index.ctypes.data
+        if self.df_rows is not None:
+            batch.df = self.df_rows.ctypes.data
 
     def options(self, threads):
         options = _native.options()
@@ -64,7 +92,11 @@ class Shared:
         if self.maxpts is not None:
             options.maxpts = self.maxpts
         options.threads = threads
+        options.error_rule = self.error_rule
         return options
+
+
+_ONE_ZERO = np.zeros(1)
 
 
 class Prepared:
@@ -79,9 +111,13 @@ class Prepared:
         self.mean_vector = mean_vector  # (n,) or None: the same mean for every row
 
 
-def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts):
+def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
+            allow_empty=True, error_rule="honest"):
     """Checks a call's arguments (df None: normal); raises naming the
-    argument at fault, before anything is computed."""
+    argument at fault, before anything is computed. The matrix may be a
+    stack (..., n, n) and df an array (...): they broadcast with the
+    limits' leading axes, one matrix and df per rectangle. allow_empty
+    False refuses a lower limit above its upper limit."""
     if upper is None:
         raise TypeError("upper is required")
     shape, arrays = _arguments.vectors((("upper", upper), ("lower", lower), ("mean", mean)))
@@ -89,21 +125,38 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
     if n < 1:
         raise ValueError("upper must have at least one variable on its last axis")
     method = _arguments.choice(method, "method", _arguments.METHODS)
-    capacity = _native.method_max_dimension(_native.METHODS[method])
+    capacity = _capacity(method)
     if n > capacity:
         raise ValueError("upper has %d variables on its last axis; method %r handles at "
                          "most %d" % (n, method, capacity))
-    for name in ("upper", "lower"):
-        if name in arrays:
-            _arguments.no_nan(arrays[name], name)
     if "mean" in arrays:
         _arguments.finite(arrays["mean"], "mean")
-    shared = Shared(n, method, *_matrix(cov, corr, n), degrees_of_freedom(df, method),
-                    _noncentrality(delta, n, method),
+    matrix_name, matrix, matrix_shape = _matrix(cov, corr, n)
+    df, df_array = degrees_of_freedom(df, method)
+    lead = shape[:-1]
+    if matrix_shape or (df_array is not None and df_array.ndim):
+        try:
+            lead = np.broadcast_shapes(lead, matrix_shape,
+                                       () if df_array is None else df_array.shape)
+        except ValueError:
+            raise ValueError(
+                "the limits' leading shape %s, the matrices' %s and df's %s do not "
+                "broadcast together" % (shape[:-1], matrix_shape,
+                                        () if df_array is None else df_array.shape)) from None
+        shape = lead + (n,)
+    rows = math.prod(lead)
+    matrix_index = df_rows = None
+    if matrix_shape:
+        stack = np.arange(math.prod(matrix_shape), dtype=np.int64).reshape(matrix_shape)
+        matrix_index = np.ascontiguousarray(np.broadcast_to(stack, lead)).reshape(rows)
+    if df_array is not None:
+        df_rows = np.ascontiguousarray(np.broadcast_to(df_array, lead),
+                                       dtype=np.float64).reshape(rows)
+    shared = Shared(n, method, matrix_name, matrix, df, _noncentrality(delta, n, method),
                     _arguments.tolerance(abseps, "abseps"),
                     _arguments.tolerance(releps, "releps"),
-                    _arguments.count(maxpts, "maxpts", 1, allow_none=True))
-    rows = int(np.prod(shape[:-1], dtype=np.int64))
+                    _arguments.count(maxpts, "maxpts", 1, allow_none=True),
+                    matrix_index, df_rows, _arguments.error_rule(error_rule))
 
     def as_rows(array):
         if array.shape != shape:
@@ -116,36 +169,94 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
             mean_vector = np.ascontiguousarray(arrays["mean"])
         else:
             mean_rows = as_rows(arrays["mean"])
-    lower = as_rows(arrays["lower"]) if "lower" in arrays else None
-    return Prepared(shape[:-1], shared, as_rows(arrays["upper"]), lower, mean_rows,
-                    mean_vector)
+    upper_rows = as_rows(arrays["upper"])
+    lower_rows = as_rows(arrays["lower"]) if "lower" in arrays else None
+    # One comparison finds both NaN limits and reversed ones in the common
+    # case that there are neither.
+    if lower_rows is None:
+        _arguments.no_nan(upper_rows, "upper", shape=lead)
+    elif not (lower_rows <= upper_rows).all():
+        _arguments.no_nan(upper_rows, "upper", shape=lead)
+        _arguments.no_nan(lower_rows, "lower", shape=lead)
+        if not allow_empty:
+            _refuse_reversed(lower_rows, upper_rows, lead)
+    return Prepared(lead, shared, upper_rows, lower_rows, mean_rows, mean_vector)
+
+
+@functools.lru_cache(maxsize=None)
+def _capacity(method):
+    return _native.method_max_dimension(_native.METHODS[method])
+
+
+class CheckedMatrix:
+    """A matrix checked once (the frozen distributions keep one): passed as
+    cov, it is used as it stands."""
+
+    __slots__ = ("name", "matrix", "lead", "n")
+
+    def __init__(self, cov, corr, n):
+        self.name, self.matrix, self.lead = _matrix(cov, corr, n)
+        self.n = n
 
 
 def _matrix(cov, corr, n):
-    if corr is not None and cov is None and np.ndim(corr) == 0:
+    """(name, matrix, leading shape): the covariance (n, n) or packed
+    correlations (n(n-1)/2,) with leading shape (); or a stack of them,
+    (m, n, n) or (m, n(n-1)/2), for matrices of leading shape (...)."""
+    if isinstance(cov, CheckedMatrix):
+        if cov.n != n:
+            raise ValueError("the distribution has %d variables but the limits have %d on "
+                             "their last axis" % (cov.n, n))
+        return cov.name, cov.matrix, cov.lead
+    if cov is not None and corr is not None:
+        raise TypeError("give cov or corr, not both")
+    if corr is not None and cov is None and (isinstance(corr, (float, int))
+                                             or np.ndim(corr) == 0):
         # One correlation for every pair: packed directly (the library
         # checks its range and the positive semidefiniteness).
-        rho = _arguments.real_array(corr, "corr")
-        _arguments.finite(rho, "corr")
-        return "corr", np.full(n * (n - 1) // 2, float(rho))
-    name, matrix = _arguments.dispersion(cov, corr, n)
+        if isinstance(corr, bool):
+            raise TypeError("corr must be a number or a matrix, not %r" % corr)
+        rho = float(corr) if isinstance(corr, (float, int)) else float(
+            _arguments.real_array(corr, "corr"))
+        if not math.isfinite(rho):
+            raise ValueError("corr must be finite, not %r" % rho)
+        return "corr", np.full(n * (n - 1) // 2, rho), ()
+    if cov is None and corr is None:
+        return "corr", np.zeros(n * (n - 1) // 2), ()
+    name = "cov" if cov is not None else "corr"
+    matrix = _arguments.real_array(cov if cov is not None else corr, name)
+    if matrix.ndim < 2 or matrix.shape[-1] != matrix.shape[-2]:
+        raise ValueError("%s must be a square matrix (n, n), or a stack of them (..., n, n), "
+                         "not of shape %s" % (name, matrix.shape))
+    if matrix.shape[-1] != n:
+        raise ValueError("%s is %d x %d but the limits have %d variables on their last axis"
+                         % (name, matrix.shape[-1], matrix.shape[-1], n))
+    _arguments.finite(matrix, name)
+    lead = matrix.shape[:-2]
+    stack = matrix.reshape((-1, n, n))
+    where = (lambda k: "") if not lead else (
+        lambda k: "[%s]" % ", ".join(str(int(i)) for i in np.unravel_index(k, lead)))
     if name == "cov":
-        zero = np.flatnonzero(np.diag(matrix) == 0)
+        zero = np.argwhere(np.diagonal(stack, axis1=1, axis2=2) == 0)
         if zero.size:
-            raise ValueError("cov: variance of variable %d is 0 (a variable without "
-                             "spread has no density)" % zero[0])
-        return name, matrix
-    asymmetry = np.abs(matrix - matrix.T) > 1e-10
-    if asymmetry.any():
-        i, j = np.argwhere(asymmetry)[0]
-        raise ValueError("corr is not symmetric: corr[%d, %d] = %r but corr[%d, %d] = %r"
-                         % (i, j, matrix[i, j], j, i, matrix[j, i]))
-    off = np.flatnonzero(np.abs(np.diag(matrix) - 1) > 1e-10)
-    if off.size:
-        raise ValueError("corr must have a unit diagonal, but corr[%d, %d] = %r"
-                         % (off[0], off[0], matrix[off[0], off[0]]))
-    rows, columns = _lower_triangle(n)
-    return name, (matrix[rows, columns] + matrix[columns, rows]) / 2
+            k, i = zero[0]
+            raise ValueError("cov%s: variance of variable %d is 0 (a variable without "
+                             "spread has no density)" % (where(k), i))
+        packed = np.ascontiguousarray(stack)
+    else:
+        asymmetry = np.abs(stack - stack.transpose(0, 2, 1)) > 1e-10
+        if asymmetry.any():
+            k, i, j = np.argwhere(asymmetry)[0]
+            raise ValueError("corr%s is not symmetric: corr[%d, %d] = %r but corr[%d, %d] = %r"
+                             % (where(k), i, j, stack[k, i, j], j, i, stack[k, j, i]))
+        off = np.argwhere(np.abs(np.diagonal(stack, axis1=1, axis2=2) - 1) > 1e-10)
+        if off.size:
+            k, i = off[0]
+            raise ValueError("corr%s must have a unit diagonal, but corr[%d, %d] = %r"
+                             % (where(k), i, i, stack[k, i, i]))
+        rows, columns = _lower_triangle(n)
+        packed = np.ascontiguousarray((stack[:, rows, columns] + stack[:, columns, rows]) / 2)
+    return name, (packed[0] if not lead else packed), lead
 
 
 @functools.lru_cache(maxsize=128)
@@ -156,23 +267,50 @@ def _lower_triangle(n):
 
 
 def degrees_of_freedom(df, method):
+    """(df, None) for one df (0 for the normal), or (0, array) for an
+    array of df (inf entries the normal), one per rectangle."""
     if df is None:
         if method in _CLASSIC:
             raise ValueError("method %r computes Student t probabilities only: use "
                              "mvt_cdf, or method='lattice' for the normal" % method)
-        return 0.0
-    if isinstance(df, bool) or not isinstance(df, (int, float, np.integer, np.floating)):
-        raise TypeError("df must be a number, not %r" % (df,))
+        return 0.0, None
+    if not isinstance(df, (int, float, np.integer, np.floating)) or isinstance(df, bool):
+        if isinstance(df, bool) or np.ndim(df) == 0:
+            raise TypeError("df must be a number or an array of numbers, not %r" % (df,))
+        values = _arguments.real_array(df, "df")
+        normal = values == np.inf
+        if normal.any() and method in _CLASSIC:
+            raise ValueError("df: method %r computes Student t probabilities with finite "
+                             "df only" % method)
+        bad = ~(normal | _valid_df(values, method))
+        if bad.any():
+            where = tuple(int(i) for i in np.argwhere(bad)[0])
+            raise ValueError("df[%s] = %r: %s" % (", ".join(map(str, where)),
+                                                  float(values[where]), _df_rule(method)))
+        return 0.0, np.where(normal, 0.0, values)
     df = float(df)
     if df == np.inf:
         if method in _CLASSIC:
             raise ValueError("df: method %r computes Student t probabilities with finite "
                              "df only" % method)
-        return df
-    if not (df.is_integer() and 1 <= df <= _MAX_DF):
-        raise ValueError("df must be a whole number from 1 to %d, or inf for the normal, "
-                         "not %r" % (_MAX_DF, df))
-    return df
+        return df, None
+    if not _valid_df(np.float64(df), method):
+        raise ValueError("df must be %s, not %r" % (_df_rule(method)[len("df must be "):], df))
+    return df, None
+
+
+def _valid_df(values, method):
+    """Whole df from 1 to 100000 for every method; the lattice method takes
+    fractional df in that range too (Welch-Satterthwaite)."""
+    inside = (values >= 1) & (values <= _MAX_DF)
+    return inside if method == "lattice" else inside & (values == np.floor(values))
+
+
+def _df_rule(method):
+    if method == "lattice":
+        return "df must be a number from 1 to %d, or inf for the normal" % _MAX_DF
+    return ("df must be a whole number from 1 to %d with method %r (fractional df need "
+            "method='lattice')" % (_MAX_DF, method))
 
 
 def _noncentrality(delta, n, method):
@@ -210,8 +348,10 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
         raise ValueError("mean must be finite (row %d)" % (first_row + row))
     upper, lower, mean = (None if a is None else np.ascontiguousarray(a, dtype=np.float64)
                           for a in (upper, lower, mean))
-    out = {"value": np.empty(rows), "error": np.empty(rows),
-           "status": np.empty(rows, dtype=np.intc), "evaluations": np.empty(rows, np.int64)}
+    # One buffer for the four outputs: value, error, evaluations (int64)
+    # and status (int32) side by side, so that one address serves them all.
+    buffer = np.empty((4, rows))
+    address = buffer.ctypes.data
     problem = shared.native(mean_vector)
     options = shared.options(threads)
     batch = _native.batch()
@@ -222,14 +362,19 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
         batch.lower = lower.ctypes.data
     if mean is not None:
         batch.mean = mean.ctypes.data
-    for field, array in out.items():
-        setattr(batch, field, array.ctypes.data)
+    batch.value = address
+    batch.error = address + 8 * rows
+    batch.evaluations = address + 16 * rows
+    batch.status = address + 24 * rows
+    if shared.per_row:
+        shared.add_rows(batch)
 
     def call(context):
         return _native.probability_batch(context, ctypes.byref(problem), ctypes.byref(batch),
                                          ctypes.byref(options))
 
-    with _native.contexts.borrowed(seed) as context:
+    context = _native.contexts.lend(seed)
+    try:
         if rows == 0:
             code = call(context)
         else:
@@ -238,14 +383,21 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
                                                 int(state.report(done, total)))
             options.progress = callback
             if rows <= _CANCELLABLE_ROWS and not progress:
+                # One row on this thread, reporting from inside the row, so
+                # that Ctrl-C stops it at any budget.
                 options.threads = 1
                 code = _cancellable.run_here(lambda: call(context), state)
             else:
                 code = _cancellable.run(lambda: call(context), state, progress)
+    finally:
+        _native.contexts.give_back(context, seed)
+    status = buffer[3].view(np.int32)[:rows].astype(np.int64)
     if code != _native.OK:
-        raise_for(code, shared.matrix_name)
-    out["status"] = out["status"].astype(np.int64)
-    return out
+        invalid = np.flatnonzero(status == _native.STATUS_INVALID_ROW)
+        raise_for(code, shared.matrix_name,
+                  first_row + int(invalid[0]) if shared.per_row and invalid.size else None)
+    return {"value": buffer[0], "error": buffer[1], "status": status,
+            "evaluations": buffer[2].view(np.int64)}
 
 
 # The argument each of the library's error codes is about.
@@ -261,8 +413,9 @@ def _arguments_of_codes(matrix_name):
             _native.ERR_POINT: "upper and lower", _native.ERR_BUDGET: "maxpts"}
 
 
-def raise_for(code, matrix_name):
-    """Raises the exception of a library error code."""
+def raise_for(code, matrix_name, row=None):
+    """Raises the exception of a library error code (row: the global row
+    whose own matrix or df was refused)."""
     message = _native.strerror(code)
     if code == _native.ERR_CANCELLED:
         raise KeyboardInterrupt("ormid: batch cancelled")
@@ -271,20 +424,90 @@ def raise_for(code, matrix_name):
     argument = _arguments_of_codes(matrix_name).get(code)
     if argument is None:
         raise RuntimeError("ormid: %s (error %d)" % (message, code))
+    if row is not None:
+        raise ValueError("%s: %s (the matrix or df of rectangle %d, counted in C order over "
+                         "the leading axes)" % (argument, message, row))
     raise ValueError("%s: %s" % (argument, message))
 
 
-def cdf(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts, seed,
-        threads, first_row, progress):
-    """The shared body of mvn_cdf and mvt_cdf."""
+class Call:
+    """A checked call of a rectangle function (mvn_cdf, mvt_cdf and their
+    log forms): the prepared rows and the options of the run."""
+
+    __slots__ = ("prepared", "seed", "threads", "first_row", "progress", "index")
+
+    def __init__(self, prepared, seed, threads, first_row, progress, index):
+        self.prepared = prepared
+        self.seed = seed
+        self.threads = threads
+        self.first_row = first_row
+        self.progress = progress
+        self.index = index          # pandas index of the rows, or None
+
+
+_SIGNATURE = ("(upper, *, lower=None, mean=None, cov=None, corr=None, ...): only the upper "
+              "limit is positional")
+
+
+def parse_call(function, upper, positional, *, lower=None, mean=None, cov=None, corr=None,
+               df=None, delta=None, method="lattice", abseps=_arguments.ABSEPS,
+               releps=_arguments.RELEPS, maxpts=_arguments.MAXPTS, seed=None, threads=None,
+               first_row=0, progress=False, allow_empty=False, error_rule="honest"):
+    """The one argument parser of the rectangle functions.
+
+    function names the public function for messages; positional holds the
+    positional arguments after upper, which are refused: scipy's habit
+    (x, mean, cov) and R's (lower, upper) would otherwise be read as other
+    arguments and give an answer to another question. A lower limit above
+    its upper limit is refused too, naming the row and the coordinate,
+    unless allow_empty (such a rectangle then has probability 0)."""
+    refuse_positional(function, positional)
+    index = _arguments.pandas_index(upper, lower, mean)
     prepared = prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
-                       maxpts)
+                       maxpts, allow_empty=allow_empty, error_rule=error_rule)
     seed = _arguments.seed(seed)
     threads = 0 if threads is None else _arguments.count(threads, "threads", 0, 1024)
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)
+    return Call(prepared, seed, threads, first_row, bool(progress), index)
+
+
+def refuse_positional(function, positional):
+    """TypeError for positional arguments after the upper limit."""
+    if positional:
+        raise TypeError(
+            "%s%s; %d more positional argument%s given. Name them, e.g. %s(x, mean=m, "
+            "cov=S) or %s(upper, lower=a): a mean, a matrix or a lower limit given by "
+            "position would be read as something else" % (
+                function, _SIGNATURE, len(positional), "s were" if len(positional) > 1
+                else " was", function, function))
+
+
+def _refuse_reversed(lower, upper, shape):
+    """ValueError at the first lower limit above its upper limit, with the
+    rectangle's index in the leading shape."""
+    reversed_ = lower > upper
+    if reversed_.any():
+        row, i = (int(k) for k in np.argwhere(reversed_)[0])
+        where = np.unravel_index(row, shape) if shape else ()
+        rectangle = "the rectangle" if not where else "rectangle %s" % (
+            tuple(int(k) for k in where),)
+        raise ValueError(
+            "lower > upper in %s, coordinate %d (lower %r, upper %r): the rectangle is "
+            "empty. Check the order of the limits (the upper limit is the first argument, "
+            "the lower one is lower=), or pass allow_empty=True to get probability 0 for "
+            "it" % (rectangle, i, float(lower[row, i]), float(upper[row, i])))
+
+
+def cdf(call):
+    """The shared body of mvn_cdf and mvt_cdf: the checked call solved as
+    one batch, as a Result of the limits' leading shape."""
+    prepared = call.prepared
     out = solve_rows(prepared.shared, prepared.upper, prepared.lower, prepared.mean_rows,
-                     seed=seed, threads=threads, first_row=first_row, progress=progress,
-                     mean_vector=prepared.mean_vector, checked=True)
+                     seed=call.seed, threads=call.threads, first_row=call.first_row,
+                     progress=call.progress, mean_vector=prepared.mean_vector, checked=True)
     shape = prepared.shape
-    return Result(out["value"].reshape(shape), out["error"].reshape(shape),
-                  out["status"].reshape(shape), out["evaluations"].reshape(shape), seed)
+    fields = [out[name].reshape(shape) for name in ("value", "error", "status",
+                                                     "evaluations")]
+    if call.index is not None:
+        fields = _arguments.with_index(fields, call.index)
+    return Result(*fields, call.seed)

@@ -5,22 +5,24 @@ import ctypes
 import numpy as np
 
 from . import _arguments, _cancellable, _native, _probability
+from ._arguments import ABSEPS, MAXPTS, RELEPS
 from ._result import QuantileResult
 
 QuantileResult._describe = staticmethod(_native.status_message)
 
 
-def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
-                 method="lattice", abseps=1e-4, releps=0.0, maxpts=None, tolerance=0.0,
-                 seed=None):
-    """Equicoordinate quantile of a multivariate normal or Student t.
+def mvn_quantile(p, *positional, cov=None, corr=None, dim=None, mean=None, tail="lower",
+                 df=None, method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
+                 tolerance=0.0, seed=None, error_rule="honest"):
+    """Equicoordinate quantile of a multivariate normal.
 
     The q with, for every coordinate at once,
 
     - ``tail="lower"``: P(X_i <= q for all i) = p;
     - ``tail="upper"``: P(X_i > q for all i) = p;
-    - ``tail="both"``: P(-q <= X_i <= q for all i) = p (with a nonzero
-      mean, the limits are -q and q on the scale of X).
+    - ``tail="both"``: P(-q <= X_i <= q for all i) = p. The limits are -q
+      and q on the scale of X whatever the mean: with a nonzero mean this
+      is not P(|X_i - mean_i| <= q).
 
     The probability is computed with common random numbers (the same
     stream for every trial q), so it is a deterministic increasing function
@@ -29,24 +31,35 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
     Parameters
     ----------
     p : float or array_like
-        Probabilities in (0, 1); one quantile each.
+        Probabilities in (0, 1); one quantile each. The only positional
+        argument.
     cov : array_like, shape (n, n), optional
         Covariance (for t: scale) matrix.
-    corr : array_like, shape (n, n), optional
-        Correlation matrix instead of ``cov``.
+    corr : array_like, shape (n, n), or float, optional
+        Correlation matrix instead of ``cov``; a float is that correlation
+        between every pair of ``dim`` variables.
+    dim : int, optional
+        Number of variables, needed with a single correlation only.
     mean : array_like, shape (n,), optional
         Mean (default 0).
     tail : {"lower", "upper", "both"}, optional
-    df : int or float, optional
-        Degrees of freedom of a Student t (1 to 100000); None or inf: normal.
+    df : float, optional
+        As in :func:`mvt_quantile` (None or inf: normal); kept here for
+        callers of earlier versions.
     method : str, optional
         As in :func:`mvt_cdf` (the classic methods need ``df``).
     abseps, releps, maxpts : optional
-        Tolerances and budget of each probability evaluation.
+        Tolerances and budget of each probability evaluation (the defaults
+        of every function: 1e-4, 0, 10^6).
     tolerance : float, optional
         Absolute tolerance on q; 0 chooses one from the probability's.
     seed : int, optional
         Seed of the common random numbers; None draws one (``result.seed``).
+    error_rule : {"honest", "library"}, optional
+        "honest" (default): status 0 only when the error meets the
+        tolerance, with error estimates that cover the actual error at
+        their stated rate; "library": the five libraries' own estimates and
+        statuses, to the bit.
 
     Returns
     -------
@@ -59,19 +72,93 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
     The two-sided Dunnett critical value for four comparisons with a
     control (equal groups: correlations 1/2) at the 5% level, normal case:
 
-    >>> import numpy as np, ormid
-    >>> corr = np.full((4, 4), 0.5) + 0.5 * np.eye(4)
-    >>> q = ormid.mvn_quantile(0.95, corr=corr, tail="both", seed=1)
+    >>> import ormid
+    >>> q = ormid.mvn_quantile(0.95, corr=0.5, dim=4, tail="both", seed=1)
     >>> round(float(q), 2)
     2.44
     """
-    if cov is None and corr is None:
-        raise TypeError("mvn_quantile needs cov or corr (a matrix of shape (n, n))")
+    _refuse_positional("mvn_quantile", positional)
+    return quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts,
+                    tolerance, seed, error_rule)
+
+
+def mvt_quantile(p, *positional, df=None, cov=None, corr=None, dim=None, mean=None,
+                 tail="lower", method="lattice", abseps=ABSEPS, releps=RELEPS, maxpts=MAXPTS,
+                 tolerance=0.0, seed=None, error_rule="honest"):
+    """Equicoordinate quantile of a multivariate Student t.
+
+    As :func:`mvn_quantile` for X = mean + D T, T a Student t vector with
+    ``df`` degrees of freedom (``cov`` is the scale matrix).
+
+    Parameters
+    ----------
+    p
+        As in :func:`mvn_quantile`.
+    df : float
+        Degrees of freedom from 1 to 100000 (``inf``: the normal).
+    cov, corr, dim, mean, tail, method, abseps, releps, maxpts, tolerance, seed, error_rule
+        As in :func:`mvn_quantile`.
+
+    Returns
+    -------
+    QuantileResult
+
+    Examples
+    --------
+    One variable: the quantile is Student's t quantile, 2.2281 for 10 df:
+
+    >>> import ormid
+    >>> round(float(ormid.mvt_quantile(0.95, df=10, dim=1, corr=0.0, tail="both",
+    ...                                seed=1)), 4)
+    2.2281
+    """
+    _refuse_positional("mvt_quantile", positional)
+    if df is None:
+        raise TypeError("mvt_quantile needs df (use mvn_quantile for the normal)")
+    return quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts,
+                    tolerance, seed, error_rule)
+
+
+def _refuse_positional(function, positional):
+    if positional:
+        raise TypeError("%s(p, *, cov=None, corr=None, ...): only p is positional; name the "
+                        "matrix (cov= or corr=) and the other arguments" % function)
+
+
+def dimension(cov, corr, dim):
+    """The number of variables from the matrix, or from dim with a single
+    correlation (or with no matrix at all: independent variables)."""
+    if dim is not None:
+        dim = _arguments.count(dim, "dim", 1)
     for name, matrix in (("cov", cov), ("corr", corr)):
-        if matrix is not None and np.ndim(matrix) != 2:
-            raise ValueError("%s must be a matrix of shape (n, n), not of shape %s"
-                             % (name, np.shape(matrix)))
-    n = np.shape(cov if cov is not None else corr)[0]
+        if matrix is None:
+            continue
+        if name == "corr" and np.ndim(matrix) == 0:
+            if dim is None:
+                raise TypeError("corr=%r: a single correlation needs dim=, the number of "
+                                "variables" % (matrix,))
+            return dim
+        if np.ndim(matrix) != 2:
+            raise ValueError("%s must be a matrix of shape (n, n) or, for corr, one "
+                             "number, not of shape %s" % (name, np.shape(matrix)))
+        n = np.shape(matrix)[0]
+        if dim is not None and dim != n:
+            raise ValueError("dim=%d but %s is %d x %d" % (dim, name, n, n))
+        return n
+    if dim is None:
+        raise TypeError("the quantile needs cov or corr (a matrix of shape (n, n)), or dim "
+                        "for independent variables")
+    return dim
+
+
+def quantile(p, cov, corr, dim, mean, tail, df, method, abseps, releps, maxpts, tolerance,
+             seed, error_rule="honest"):
+    """The shared body of mvn_quantile and mvt_quantile."""
+    if cov is not None and corr is not None:
+        raise TypeError("give cov or corr, not both")
+    n = dimension(cov, corr, dim)
+    if df is not None and np.ndim(df) != 0:
+        raise TypeError("df must be one number for the quantile, not an array")
     probabilities = _arguments.real_array(p, "p")
     bad = ~((probabilities > 0) & (probabilities < 1))
     if bad.any():
@@ -80,7 +167,7 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
     tail = _arguments.choice(tail, "tail", _arguments.TAILS)
     prepared = _probability.prepare(np.zeros(n), None, mean, cov, corr,
                                     None if df is None or df == np.inf else df, None,
-                                    method, abseps, releps, maxpts)
+                                    method, abseps, releps, maxpts, error_rule=error_rule)
     tolerance = _arguments.tolerance(tolerance, "tolerance")
     seed = _arguments.seed(seed)
     shared = prepared.shared

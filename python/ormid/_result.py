@@ -3,13 +3,37 @@ import numpy as np
 
 
 class _Estimates:
-    """Common behaviour of results holding arrays of one shape."""
+    """Common behaviour of results holding arrays of one shape.
+
+    A result behaves as the array of its estimates: ``np.asarray(result)``,
+    ``len(result)``, ``result[i]`` and iteration give the estimates (the
+    fields ``error``, ``status`` ... stay at hand on the result); a result
+    for one problem converts with ``float``."""
 
     _describe = None  # status code -> message, set by the native layer
     _estimate = None  # the name of the field float() gives
 
+    def _values(self):
+        return np.asarray(getattr(self, self._estimate))
+
+    def __array__(self, dtype=None, copy=None):
+        values = self._values()
+        return values if dtype is None else values.astype(dtype)
+
+    def __len__(self):
+        values = self._values()
+        if values.ndim == 0:
+            raise TypeError("len() of a result for a single problem (use float(result))")
+        return values.shape[0]
+
+    def __getitem__(self, key):
+        return self._values()[key]
+
+    def __iter__(self):
+        return iter(self._values()) if self._values().ndim else iter(())
+
     def __float__(self):
-        values = getattr(self, self._estimate)
+        values = self._values()
         if values.size != 1:
             raise TypeError(
                 "only a result for a single problem converts to a number; this one "
@@ -18,24 +42,25 @@ class _Estimates:
 
     def __repr__(self):
         name = type(self).__name__
-        if self.status.size == 1:
+        status = np.asarray(self.status)
+        if status.size == 1:
             return "%s(%s=%r, error=%.3g, status=%d, seed=%d)" % (
-                name, self._estimate, float(self), float(self.error.reshape(())),
-                int(self.status.reshape(())), self.seed)
-        codes, counts = np.unique(self.status, return_counts=True)
+                name, self._estimate, float(self), float(np.asarray(self.error).reshape(())),
+                int(status.reshape(())), self.seed)
+        codes, counts = np.unique(status, return_counts=True)
         return "%s(shape=%s, statuses={%s}, seed=%d)" % (
             name, self.shape, ", ".join("%d: %d" % pair for pair in zip(codes, counts)),
             self.seed)
 
     @property
     def shape(self):
-        return self.status.shape
+        return np.shape(self.status)
 
     @property
     def message(self):
         """The meaning of each status: a string for a single problem, else an
         array of strings of the result's shape."""
-        texts = np.vectorize(self._describe, otypes=[object])(self.status)
+        texts = np.vectorize(self._describe, otypes=[object])(np.asarray(self.status))
         return texts.item() if texts.ndim == 0 else texts
 
     @property

@@ -47,9 +47,15 @@ class Sobol:
         """The index of the last point handed out (0 before the first)."""
         return self._index
 
-    def next(self, count=None):
+    def next(self, count=None, *, out=None):
         """The next point, shape (dim,), or the next ``count`` points,
-        shape (count, dim)."""
+        shape (count, dim). ``out``: a C-contiguous float64 array of shape
+        (count, dim) to write them into (count may then be left out), so
+        that a loop over blocks of points allocates nothing; it is
+        returned."""
+        if out is not None:
+            out = _output(out, count, self.dim)
+            count = out.shape[0]
         many = count is not None
         count = _arguments.count(count if many else 1, "count", 0)
         with self._lock:
@@ -57,7 +63,7 @@ class Sobol:
             if count > LAST_INDEX - self._index:
                 raise ValueError("count: %d more points pass the end of the sequence "
                                  "(%d points, %d handed out)" % (count, LAST_INDEX, self._index))
-            points = np.empty((count, self.dim))
+            points = np.empty((count, self.dim)) if out is None else out
             written = _native.ctypes.c_size_t(0)
             code = _native.sobol_fill(self._handle, count, points.ctypes.data,
                                       _native.ctypes.byref(written))
@@ -110,7 +116,20 @@ class Sobol:
         return "Sobol(dim=%d, index=%d)" % (self.dim, self._index)
 
 
-def sobol(dim, count, skip=0):
+def _output(out, count, dim):
+    if not isinstance(out, np.ndarray):
+        raise TypeError("out must be a numpy array, not %s" % type(out).__name__)
+    if out.dtype != np.float64 or out.ndim != 2 or out.shape[1] != dim:
+        raise ValueError("out must be a float64 array of shape (count, %d), not %s of shape %s"
+                         % (dim, out.dtype, out.shape))
+    if not (out.flags.c_contiguous and out.flags.writeable):
+        raise ValueError("out must be C-contiguous and writeable")
+    if count is not None and _arguments.count(count, "count", 0) != out.shape[0]:
+        raise ValueError("count %d does not match out's %d rows" % (count, out.shape[0]))
+    return out
+
+
+def sobol(dim, count=None, skip=0, *, out=None):
     """The ``count`` Sobol points after the first ``skip`` points.
 
     Parameters
@@ -121,6 +140,9 @@ def sobol(dim, count, skip=0):
         Number of points.
     skip : int, optional
         Points of the sequence passed over first (directly, not one by one).
+    out : ndarray, shape (count, dim), optional
+        C-contiguous float64 array that receives the points (``count`` may
+        then be left out); returned. Saves the allocation of the output.
 
     Returns
     -------
@@ -136,4 +158,6 @@ def sobol(dim, count, skip=0):
     """
     with Sobol(dim) as generator:
         generator.skip_to(_arguments.count(skip, "skip", 0, LAST_INDEX))
-        return generator.next(count)
+        if out is None and count is None:
+            raise TypeError("sobol needs count (or out)")
+        return generator.next(count, out=out)

@@ -60,7 +60,7 @@ def test_a_real_sigint_stops_a_batch_in_another_process():
     code = ("import sys, numpy as np, ormid\n"
             "l = np.random.default_rng(1).uniform(-2, -0.5, size=(100000, 20))\n"
             "print('started', flush=True)\n"
-            "ormid.mvn_cdf(l + 2.5, l, corr=0.3, abseps=0.0, maxpts=200000, threads=2)\n")
+            "ormid.mvn_cdf(l + 2.5, lower=l, corr=0.3, abseps=0.0, maxpts=200000, threads=2)\n")
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(ormid.__file__)))
     child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True, env=env)

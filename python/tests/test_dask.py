@@ -43,10 +43,10 @@ def bits(array):
 @pytest.mark.parametrize("chunks", [(1000,), (137,), ((100, 1900, 1000),), (3000,)])
 def test_every_chunking_gives_the_bits_of_the_single_process_call(client, problem, chunks):
     lower, upper, mean, cov = problem
-    expected = ormid.mvn_cdf(upper, lower, mean, cov, seed=2024)
+    expected = ormid.mvn_cdf(upper, lower=lower, mean=mean, cov=cov, seed=2024)
     got = ormid.dask.mvn_cdf(da.from_array(upper, chunks=chunks + (N,)),
-                             da.from_array(lower, chunks=(250, N)),
-                             da.from_array(mean, chunks=(700, N)), cov, seed=2024).compute()
+                             lower=da.from_array(lower, chunks=(250, N)),
+                             mean=da.from_array(mean, chunks=(700, N)), cov=cov, seed=2024).compute()
     np.testing.assert_array_equal(bits(got.value), bits(expected.value))
     np.testing.assert_array_equal(bits(got.error), bits(expected.error))
     np.testing.assert_array_equal(got.status, expected.status)
@@ -57,9 +57,9 @@ def test_student_t_with_a_shared_mean_and_a_classic_method(client, problem):
     lower, upper, _, cov = problem
     mean = np.linspace(-0.2, 0.2, N)
     options = dict(df=6, method="korobov", seed=5, maxpts=20000)
-    expected = ormid.mvt_cdf(upper[:900], lower[:900], mean, cov, **options)
-    got = ormid.dask.mvt_cdf(da.from_array(upper[:900], chunks=(200, 2)), lower[:900], mean,
-                             cov, **options).compute()
+    expected = ormid.mvt_cdf(upper[:900], lower=lower[:900], mean=mean, cov=cov, **options)
+    got = ormid.dask.mvt_cdf(da.from_array(upper[:900], chunks=(200, 2)), lower=lower[:900], mean=mean,
+                             cov=cov, **options).compute()
     np.testing.assert_array_equal(bits(got.value), bits(expected.value))
 
 
@@ -114,3 +114,28 @@ def test_nan_limits_raise_on_compute_naming_the_global_row(client):
     lazy = ormid.dask.mvn_cdf(da.from_array(upper, chunks=(100, 2)), corr=0.5, seed=1)
     with pytest.raises(ValueError, match="upper must not be NaN .*row 433"):
         lazy.compute()
+
+
+def test_the_result_is_a_dask_collection(client, problem):
+    import dask
+
+    lower, upper, _, cov = problem
+    lazy = ormid.dask.mvn_cdf(da.from_array(upper[:600], chunks=(150, N)),
+                              lower=lower[:600], cov=cov, seed=8)
+    assert dask.is_dask_collection(lazy)
+    (computed,) = dask.compute(lazy)
+    persisted = lazy.persist()
+    assert isinstance(computed, ormid.Result) and computed.seed == 8
+    reference = ormid.mvn_cdf(upper[:600], lower=lower[:600], cov=cov, seed=8)
+    for result in (computed, persisted.compute(), lazy.compute()):
+        np.testing.assert_array_equal(bits(result.value), bits(reference.value))
+
+
+def test_numpy_limits_get_a_block_count_that_keeps_every_worker_busy(client, problem):
+    lower, upper, _, cov = problem
+    lazy = ormid.dask.mvn_cdf(upper, lower=lower, cov=cov, seed=2)
+    threads = sum(w["nthreads"] for w in client.scheduler_info()["workers"].values())
+    assert len(lazy.value.chunks[0]) >= 8 * threads
+    assert len(ormid.dask.mvn_cdf(upper, cov=cov, seed=2, blocks=7).value.chunks[0]) == 7
+    reference = ormid.mvn_cdf(upper, lower=lower, cov=cov, seed=2)
+    np.testing.assert_array_equal(bits(lazy.compute().value), bits(reference.value))

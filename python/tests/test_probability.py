@@ -48,7 +48,7 @@ def test_independent_variables_give_the_product_of_univariate_probabilities():
     lower = np.array([-1.0, -np.inf, 0.2, -2.0, -0.5])
     upper = np.array([0.5, 1.0, np.inf, 2.0, 0.5])
     exact = np.prod(ndtr(upper) - ndtr(lower))
-    result = ormid.mvn_cdf(upper, lower, abseps=1e-12, seed=2)
+    result = ormid.mvn_cdf(upper, lower=lower, abseps=1e-12, seed=2)
     assert float(result) == pytest.approx(exact, rel=1e-12)
 
 
@@ -59,7 +59,7 @@ def test_equicorrelated_normal_rectangles_match_the_one_dimensional_integral(n, 
     upper = lower + rng.uniform(0.5, 3.5, size=(6, n))
     lower[0, :2] = -np.inf
     upper[1, 1:] = np.inf
-    result = ormid.mvn_cdf(upper, lower, corr=rho, abseps=1e-5, seed=5)
+    result = ormid.mvn_cdf(upper, lower=lower, corr=rho, abseps=1e-5, seed=5)
     exact = [equicorrelated_normal(lo, up, rho) for lo, up in zip(lower, upper)]
     assert (result.status == 0).all()
     assert np.all(np.abs(result.value - exact) <= result.error + 1e-12)
@@ -70,7 +70,7 @@ def test_equicorrelated_t_rectangles_match_the_integral_over_the_scale(method):
     n, rho, df = 4, 0.4, 5
     lower = np.array([[-1.5, -1.0, -2.0, -0.5], [-np.inf] * 4])
     upper = np.array([[1.0, 2.0, 0.5, 1.5], [0.5, 1.0, 0.0, 2.0]])
-    result = ormid.mvt_cdf(upper, lower, corr=rho, df=df, method=method, abseps=2e-4,
+    result = ormid.mvt_cdf(upper, lower=lower, corr=rho, df=df, method=method, abseps=2e-4,
                            maxpts=400000, seed=8)
     exact = [equicorrelated_t(lo, up, rho, df) for lo, up in zip(lower, upper)]
     assert np.all(np.abs(result.value - exact) <= result.error + 1e-12), result.message
@@ -103,11 +103,11 @@ def test_mean_and_covariance_equal_the_correlation_form_computed_by_hand(df):
     corr = cov / np.outer(sd, sd)
     options = dict(abseps=1e-4, seed=99)
     if df is None:
-        given = ormid.mvn_cdf(upper, lower, mean, cov, **options)
-        by_hand = ormid.mvn_cdf((upper - mean) / sd, (lower - mean) / sd, corr=corr, **options)
+        given = ormid.mvn_cdf(upper, lower=lower, mean=mean, cov=cov, **options)
+        by_hand = ormid.mvn_cdf((upper - mean) / sd, lower=(lower - mean) / sd, corr=corr, **options)
     else:
-        given = ormid.mvt_cdf(upper, lower, mean, cov, df=df, **options)
-        by_hand = ormid.mvt_cdf((upper - mean) / sd, (lower - mean) / sd, corr=corr, df=df,
+        given = ormid.mvt_cdf(upper, lower=lower, mean=mean, cov=cov, df=df, **options)
+        by_hand = ormid.mvt_cdf((upper - mean) / sd, lower=(lower - mean) / sd, corr=corr, df=df,
                                 **options)
     np.testing.assert_allclose(given.value, by_hand.value, rtol=1e-12, atol=1e-15)
     np.testing.assert_array_equal(given.status, by_hand.status)
@@ -126,10 +126,10 @@ def test_broadcast_rectangles_equal_single_calls_of_their_global_rows():
     upper = np.array([[[0.5, 1.0, 1.5]], [[1.0, 0.0, 2.0]]])      # (2, 1, 3)
     lower = np.array([[-1.0, -1.0, -1.0], [-np.inf, -0.5, 0.0], [-2, -2, -2]])  # (3, 3)
     mean = np.array([0.1, 0.0, -0.1])
-    result = ormid.mvn_cdf(upper, lower, mean, corr=0.4, seed=17)
+    result = ormid.mvn_cdf(upper, lower=lower, mean=mean, corr=0.4, seed=17)
     assert result.value.shape == result.error.shape == result.status.shape == (2, 3)
     for row, (i, j) in enumerate(np.ndindex(2, 3)):
-        single = ormid.mvn_cdf(upper[i, 0], lower[j], mean, corr=0.4, seed=17, first_row=row)
+        single = ormid.mvn_cdf(upper[i, 0], lower=lower[j], mean=mean, corr=0.4, seed=17, first_row=row)
         assert single.value.shape == ()
         assert single.value == result.value[i, j]
 
@@ -142,8 +142,8 @@ def test_a_mean_of_one_element_is_every_variable_s_mean():
 
 
 def test_empty_rectangle_is_zero_and_trivial_rectangle_one():
-    result = ormid.mvn_cdf([[1.0, 0.0], [np.inf, np.inf]], [[2.0, -1.0], [-np.inf, -np.inf]],
-                           corr=0.3, seed=1)
+    result = ormid.mvn_cdf([[1.0, 0.0], [np.inf, np.inf]], lower=[[2.0, -1.0], [-np.inf, -np.inf]],
+                           corr=0.3, seed=1, allow_empty=True)
     assert result.value.tolist() == [0.0, 1.0]
     assert result.status.tolist() == [0, 0]
 

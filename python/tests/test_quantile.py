@@ -39,7 +39,7 @@ def test_probability_at_the_quantile_is_p_and_quantiles_increase_with_p():
     assert np.all(np.diff(result.quantile) > 0)
     np.testing.assert_allclose(result.probability, p, atol=1e-4)
     check = ormid.mvn_cdf(np.outer(result.quantile, np.ones(4)),
-                          -np.outer(result.quantile, np.ones(4)), corr=corr, abseps=1e-6,
+                          lower=-np.outer(result.quantile, np.ones(4)), corr=corr, abseps=1e-6,
                           seed=9)
     np.testing.assert_allclose(check.value, p, atol=2e-4)
 

@@ -32,9 +32,9 @@ def test_threads_do_not_change_a_bit(method, df):
     results = []
     for threads in (1, 2, 3, 8):
         if df is None:
-            results.append(ormid.mvn_cdf(upper, lower, cov=cov, seed=123, threads=threads))
+            results.append(ormid.mvn_cdf(upper, lower=lower, cov=cov, seed=123, threads=threads))
         else:
-            results.append(ormid.mvt_cdf(upper, lower, cov=cov, df=df, method=method,
+            results.append(ormid.mvt_cdf(upper, lower=lower, cov=cov, df=df, method=method,
                                          seed=123, threads=threads, maxpts=20000))
     for other in results[1:]:
         assert same_bits(other.value, results[0].value)
@@ -44,9 +44,9 @@ def test_threads_do_not_change_a_bit(method, df):
 
 def test_chunks_with_their_first_row_equal_the_whole_batch():
     lower, upper = batch(100, 6, seed=3)
-    whole = ormid.mvn_cdf(upper, lower, corr=0.3, seed=77)
+    whole = ormid.mvn_cdf(upper, lower=lower, corr=0.3, seed=77)
     for bounds in ([0, 100], [0, 37, 38, 100], [0, 10, 50, 99, 100]):
-        parts = [ormid.mvn_cdf(upper[a:b], lower[a:b], corr=0.3, seed=77, first_row=a,
+        parts = [ormid.mvn_cdf(upper[a:b], lower=lower[a:b], corr=0.3, seed=77, first_row=a,
                                threads=1)
                  for a, b in zip(bounds, bounds[1:])]
         assert same_bits(np.concatenate([p.value for p in parts]), whole.value)
@@ -55,9 +55,9 @@ def test_chunks_with_their_first_row_equal_the_whole_batch():
 
 def test_a_seed_reproduces_and_different_seeds_differ():
     lower, upper = batch(5, 4)
-    first = ormid.mvn_cdf(upper, lower, corr=0.2, seed=2024)
-    again = ormid.mvn_cdf(upper, lower, corr=0.2, seed=2024)
-    other = ormid.mvn_cdf(upper, lower, corr=0.2, seed=2025)
+    first = ormid.mvn_cdf(upper, lower=lower, corr=0.2, seed=2024)
+    again = ormid.mvn_cdf(upper, lower=lower, corr=0.2, seed=2024)
+    other = ormid.mvn_cdf(upper, lower=lower, corr=0.2, seed=2025)
     assert same_bits(first.value, again.value)
     assert not same_bits(first.value, other.value)
     assert first.seed == 2024
@@ -65,20 +65,20 @@ def test_a_seed_reproduces_and_different_seeds_differ():
 
 def test_seed_none_draws_a_fresh_seed_that_reproduces_the_result():
     lower, upper = batch(4, 4)
-    drawn = [ormid.mvn_cdf(upper, lower, corr=0.2) for _ in range(3)]
+    drawn = [ormid.mvn_cdf(upper, lower=lower, corr=0.2) for _ in range(3)]
     seeds = [result.seed for result in drawn]
     assert len(set(seeds)) == 3 and all(0 <= s < 2**64 for s in seeds)
-    replay = ormid.mvn_cdf(upper, lower, corr=0.2, seed=seeds[1])
+    replay = ormid.mvn_cdf(upper, lower=lower, corr=0.2, seed=seeds[1])
     assert same_bits(replay.value, drawn[1].value)
 
 
 def test_rows_do_not_depend_on_their_neighbours():
     lower, upper = batch(20, 5, seed=9)
-    whole = ormid.mvn_cdf(upper, lower, corr=0.4, seed=5)
-    reordered = ormid.mvn_cdf(upper[::-1], lower[::-1], corr=0.4, seed=5)
+    whole = ormid.mvn_cdf(upper, lower=lower, corr=0.4, seed=5)
+    reordered = ormid.mvn_cdf(upper[::-1], lower=lower[::-1], corr=0.4, seed=5)
     # Row r uses stream r: reversing the rows moves the streams, not the data.
     assert not same_bits(reordered.value[::-1], whole.value)
-    single = ormid.mvn_cdf(upper[7], lower[7], corr=0.4, seed=5, first_row=7)
+    single = ormid.mvn_cdf(upper[7], lower=lower[7], corr=0.4, seed=5, first_row=7)
     assert same_bits(single.value, whole.value[7])
 
 
@@ -115,7 +115,7 @@ def test_seed_zero_gives_the_host_librarys_first_call(method, library_name, df):
     corr[np.tril_indices(4, -1)] = [0.3, 0.2, -0.1, 0.4, 0.1, 0.25]
     corr = np.tril(corr) + np.tril(corr, -1).T
     limits = dict(upper=[1.0, 0.5, 2.0, 0.0], lower=[-1.0, -2.0, 0.0, -np.inf], corr=corr)
-    options = dict(method=method, maxpts=20000, abseps=1e-4, seed=0)
+    options = dict(method=method, maxpts=20000, abseps=1e-4, seed=0, error_rule="library")
     if df == 0:
         ours = ormid.mvn_cdf(**limits, **options)
     else:
@@ -136,7 +136,7 @@ lower = np.random.default_rng(1).uniform(-2, -0.5, size=(64, 12))
 def run(threads):
     seen.clear()
     before = len(os.listdir("/proc/self/task"))
-    ormid.mvn_cdf(lower + 2, lower, corr=0.3, abseps=0, maxpts=20000, seed=1, threads=threads)
+    ormid.mvn_cdf(lower + 2, lower=lower, corr=0.3, abseps=0, maxpts=20000, seed=1, threads=threads)
     return max(seen) - before
 print(run(8), run(1), run(3))
 """

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ TEST(CliRule, RulesThatDoNotExistInDoublePrecisionAreRefused) {
 TEST(CliDegreesOfFreedom, RangeIsInEveryHelpAndRefusedBeforeAnyRoutineRuns) {
   for (const char* command : {"mvt", "batch", "bvn"})
     EXPECT_NE(ormid({command, "--help"}).out.find("100000"), std::string::npos) << command;
-  expect_refused({"mvt", "--nu", "1e6", "--lower", "0", "--upper", "1"}, "", "--nu: 1e6 is outside 1..100000");
+  expect_refused({"mvt", "--nu", "1e6", "--lower", "0", "--upper", "1"}, "", "--df: 1e6 is outside 1..100000");
   expect_refused({"batch", "-n", "1", "--nu", "100001"}, "-inf,1\n", "outside 0..100000");
   // The bivariate t series is linear in nu: this would take half a minute.
   auto start = std::chrono::steady_clock::now();
@@ -138,7 +139,7 @@ TEST(CliCsv, SpreadsheetFilesAreRead) {
 }
 
 TEST(CliCsv, ControlCharactersAndOverlongLinesAreRefusedWithTheLine) {
-  expect_refused({"batch", "-n", "2", "-"}, std::string("-1,-1,1,1\n-1,-0.5,1\0xyz,1\n", 25),
+  expect_refused({"batch", "-n", "2", "-"}, std::string("# limits\n-1,-0.5,1\0xyz,1\n", 24),
                  "line 2: field 3 holds a control character (byte 0x00)");
   expect_refused({"bvn"}, "0,0,1,1,0.5\x1b[31m\n", "line 1: field 5 holds a control character (byte 0x1b)");
   expect_refused({"batch", "-n", "1"}, "-1\r,1\n", "byte 0x0d");
@@ -174,6 +175,147 @@ TEST(CliInput, RowsTypedAtATerminalAreAnnounced) {
   EXPECT_EQ(csv_rows(typed.out).size(), 1u) << typed.out;
   // From a pipe or a file nothing is said.
   EXPECT_TRUE(ormid({"bvn"}, "-inf,-inf,0,0,0.5\n").err.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliCsv, OtherSeparatorsAreRefusedNotTakenForAHeader) {
+  // Semicolon or tab separated, one line: it used to be skipped as column
+  // names, with empty output and exit status 0.
+  expect_refused({"batch", "-n", "2"}, "-inf;-inf;1;1\n", "line 1: fields separated by semicolons");
+  expect_refused({"batch", "-n", "2"}, "l1;l2;u1;u2\n0;0;1;1\n", "fields separated by semicolons");
+  expect_refused({"batch", "-n", "2"}, "-inf\t-inf\t1\t1\n", "line 1: fields separated by tabs");
+  expect_refused({"bvn"}, "0;0;1;1;0.5\n", "fields separated by semicolons");
+  // Quoted text may hold them, and blanks around fields stay allowed.
+  ProgramRun quoted = ormid({"batch", "-n", "1"}, "\"a;b\",\"c\td\"\n-inf,\t0\t\n");
+  EXPECT_EQ(quoted.status, 0) << quoted.err;
+  EXPECT_EQ(csv_rows(quoted.out).size(), 1u) << quoted.out;
+}
+
+TEST(CliBatch, ABadRowEndsTheRunAfterTheResultsOfTheRowsBeforeIt) {
+  for (int good : {3, 70000}) {
+    std::string input;
+    for (int i = 0; i < good; ++i) input += "-inf,-inf,0,0\n";
+    input += "0,0,x,1\n";
+    for (const char* command : {"batch"}) {
+      ProgramRun run = ormid({command, "-n", "2", "--corr", "0.5"}, input);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_NE(run.err.find("line " + std::to_string(good + 1)), std::string::npos) << run.err;
+      EXPECT_EQ(csv_rows(run.out).size(), static_cast<size_t>(good));
+    }
+  }
+  std::string pairs = "0,0,1,1,0.5\n0,0,1,1,0.5\n0,0,1,1,2\n";
+  ProgramRun bvn = ormid({"bvn"}, pairs);
+  EXPECT_EQ(bvn.status, 2);
+  EXPECT_EQ(csv_rows(bvn.out).size(), 2u) << bvn.out;
+}
+
+TEST(CliConventions, OneCorrelationForEveryPairAndDfWithItsAliasNu) {
+  // A single --corr is the correlation of every pair: the trivariate orthant
+  // at 1/2 is 1/4 (1/8 + 3 asin(1/2) / (4 pi)).
+  ProgramRun one = ormid({"mvn", "--lower", "-inf,-inf,-inf", "--upper", "0,0,0", "--corr", "0.5"});
+  ProgramRun packed =
+      ormid({"mvn", "--lower", "-inf,-inf,-inf", "--upper", "0,0,0", "--corr", "0.5,0.5,0.5"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, packed.out);
+  double value = std::strtod(one.out.c_str() + one.out.find("value ") + 6, nullptr);
+  double error = std::strtod(one.out.c_str() + one.out.find("error ") + 6, nullptr);
+  EXPECT_LE(std::fabs(value - 0.25), error) << one.out;
+  ProgramRun df = ormid({"mvt", "--df", "4", "--lower", "-1,-1", "--upper", "1,2", "--corr", "0.3"});
+  ProgramRun nu = ormid({"mvt", "--nu", "4", "--lower", "-1,-1", "--upper", "1,2", "--corr", "0.3"});
+  ASSERT_EQ(df.status, 0) << df.err;
+  EXPECT_EQ(df.out, nu.out);
+  expect_refused({"mvt", "--df", "4", "--nu", "4", "--lower", "0", "--upper", "1"}, "", "given twice");
+  ProgramRun q = ormid({"quantile", "--p", "0.95", "-n", "4", "--corr", "0.5", "--tail", "both",
+                        "--seed", "1"});
+  ASSERT_EQ(q.status, 0) << q.err;
+  EXPECT_NE(q.out.find("quantile     2.44"), std::string::npos) << q.out;
+}
+
+TEST(CliHelp, EveryOptionAHelpTextListsIsAccepted) {
+  // Each "--option" a command's help lists must not be refused as unknown.
+  for (const char* command : {"mvn", "mvt", "batch", "bvn", "quantile"}) {
+    ProgramRun help = ormid({command, "--help"});
+    size_t at = 0;
+    while ((at = help.out.find("  --", at)) != std::string::npos) {
+      size_t end = help.out.find_first_of(" ,=\n", at + 2);
+      std::string option = help.out.substr(at + 2, end - at - 2);
+      at = end;
+      if (option == "--help" || option == "--lib-dir") continue;
+      ProgramRun run = ormid({command, option, "1"});
+      EXPECT_EQ(run.err.find("unknown option"), std::string::npos) << command << " " << option;
+    }
+  }
+  ProgramRun mvn = ormid({"mvn", "--help"});
+  EXPECT_EQ(mvn.out.find("mean --delta"), std::string::npos);
+  ProgramRun quantile = ormid({"quantile", "--help"});
+  EXPECT_NE(quantile.out.find("P(-q <= X_i <= q"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+double field(const std::string& out, const std::string& name) {
+  size_t at = out.find(name);
+  return at == std::string::npos ? std::nan("") : std::strtod(out.c_str() + at + name.size(), nullptr);
+}
+
+TEST(CliComparisons, DunnettAndTukeyCriticalValuesOfThePublishedTables) {
+  struct Case {
+    std::vector<std::string> args;
+    double table;  // printed value
+    double half;   // half a unit of its last printed digit
+  };
+  const Case cases[] = {
+      // Many-to-one, alpha 0.05, two-sided and one-sided, 10 df.
+      {{"--dunnett", "6,6,6", "--df", "10"}, 2.57, 0.005},
+      {{"--dunnett", "6,6,6,6,6", "--df", "10", "--alternative", "greater"}, 2.47, 0.005},
+      {{"--dunnett", "6,6,6,6,6", "--df", "10", "--alternative", "less"}, -2.47, 0.005},
+      {{"--dunnett", "6,6,6,6,6", "--df", "0"}, 2.44, 0.005},
+      // Studentized range, alpha 0.05 and 0.01.
+      {{"--tukey", "5,5,5", "--df", "10", "--abseps", "1e-5"}, 3.877, 0.0005},
+      {{"--tukey", "4,4,4,4", "--df", "0", "--alpha", "0.01", "--abseps", "1e-5"}, 4.403, 0.0005},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"quantile", "--seed", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProgramRun run = ormid(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double q = field(run.out, "quantile "), error = field(run.out, "error ");
+    EXPECT_LE(std::fabs(q - c.table), c.half + error) << run.out;
+  }
+  // The default df is the pooled one: 5 groups of 6 leave 25.
+  EXPECT_EQ(ormid({"quantile", "--dunnett", "6,6,6,6,6"}).out,
+            ormid({"quantile", "--dunnett", "6,6,6,6,6", "--df", "25"}).out);
+  expect_refused({"quantile", "--dunnett", "5"}, "", "at least two group sizes");
+  expect_refused({"quantile", "--tukey", "5,2.5"}, "", "whole numbers");
+  expect_refused({"quantile", "--tukey", "3,3,3", "--p", "0.9"}, "", "--p is not taken");
+  expect_refused({"quantile", "--tukey", "3,3,3", "--alternative", "less"}, "", "belongs to --dunnett");
+  expect_refused({"quantile", "--dunnett", "1,1"}, "", "give --df");
+  expect_refused({"quantile", "--p", "0.9", "-n", "2", "--alpha", "0.1"}, "", "belongs to --dunnett");
+  std::string fifteen = "3";
+  for (int i = 0; i < 14; ++i) fifteen += ",3";
+  expect_refused({"quantile", "--tukey", fifteen}, "", "105 comparisons");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliDegreesOfFreedom, FractionalDfGoThroughTheLatticeMethodOfLibormid) {
+  // P(T <= -0.3) for 3.7 df: 0.390133743565731 (incomplete beta function).
+  ProgramRun run = ormid({"mvt", "--df", "3.7", "--lower=-inf", "--upper", "-0.3", "--abseps", "1e-6"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double value = field(run.out, "value "), error = field(run.out, "error ");
+  EXPECT_LE(std::fabs(value - 0.390133743565731), 3 * error) << run.out;
+  expect_refused({"mvt", "--df", "3.7", "--method", "crude", "--lower", "0", "--upper", "1"}, "",
+                 "not a whole number");
+  expect_refused({"mvt", "--df", "0.5", "--lower", "0", "--upper", "1"}, "", "outside 1..100000");
+  expect_refused({"bvn", "--df", "2.5", "--lower", "0,0", "--upper", "1,1", "--corr", "0"}, "",
+                 "not a whole number");
 }
 
 }  // namespace

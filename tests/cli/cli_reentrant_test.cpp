@@ -48,12 +48,12 @@ double equicorrelated_orthant(double q, int k, double r) {
 
 TEST(CliReentrant, SeedZeroIsTheFreshProcessOfTheFiveLibraries) {
   std::vector<std::string> problem = {"--lower", "-inf,-inf,-inf", "--upper", "0,0,0", "--corr",
-                                      "0.5,0.5,0.5", "--abseps", "1e-3"};
+                                      "0.5,0.5,0.5", "--abseps", "1e-3", "--maxpts", "100000"};
   for (const char* method : {"lattice", "crude", "spherical"}) {
     std::vector<std::string> plain = {"mvt", "--nu", "5", "--method", method};
     plain.insert(plain.end(), problem.begin(), problem.end());
     std::vector<std::string> seeded = plain;
-    seeded.insert(seeded.end(), {"--seed", "0"});
+    seeded.insert(seeded.end(), {"--error-rule", "library", "--seed", "0"});
     ProgramRun a = ormid(plain), b = ormid(seeded);
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out) << method;
@@ -63,6 +63,20 @@ TEST(CliReentrant, SeedZeroIsTheFreshProcessOfTheFiveLibraries) {
     EXPECT_NE(c.out, a.out) << method << ": another seed, other random numbers";
     EXPECT_NEAR(value_of(c.out, "value"), 0.25, 3e-3) << method;
   }
+}
+
+TEST(CliReentrant, ErrorRuleHonestKeepsTailsAndLibraryKeepsTheLibrariesAnswer) {
+  // P(X > 10) = 7.6198530241604696e-24: the libraries round it to 0.
+  const std::vector<std::string> tail = {"mvn", "--lower", "10", "--upper", "inf", "--abseps",
+                                         "0", "--releps", "1e-3", "--error-rule"};
+  std::vector<std::string> honest = tail, library = tail;
+  honest.push_back("honest");
+  library.push_back("library");
+  ProgramRun h = ormid(honest), l = ormid(library);
+  ASSERT_EQ(h.status, 0) << h.err;
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_NEAR(value_of(h.out, "value") / 7.6198530241604696e-24, 1, 1e-10);
+  EXPECT_EQ(value_of(l.out, "value"), 0.0);
 }
 
 TEST(CliReentrant, MeanAndCovarianceAreStandardized) {
@@ -92,6 +106,8 @@ TEST(CliReentrant, MeanAndCovarianceAreStandardized) {
       {{"--seed", "18446744073709551616"}, "--seed"},
       {{"--threads", "2000"}, "--threads: 2000 is outside 0..1024"},
       {{"--seed", "1", "--library", "mvt2"}, "--library chooses one of the five libraries"},
+      {{"--error-rule", "lenient"}, "--error-rule: 'lenient' is not honest or library"},
+      {{"--error-rule", "library", "--library", "mvt"}, "--library chooses one of the five libraries"},
   };
   for (const Refusal& r : refusals) {
     std::vector<std::string> args = {"mvn", "--lower", "0,0", "--upper", "1,1"};
