@@ -2,7 +2,9 @@
 
 #include <math.h>
 
+#include "api/auto_choice.h"
 #include "mvt/classic/crude_monte_carlo.h"
+#include "mvt/tilted/tilted_estimator.h"
 
 namespace ormid::api {
 
@@ -78,6 +80,18 @@ RowAnswer solve_library_method(MethodStates& s, const SharedForm& form, int meth
   return answer;
 }
 
+// The tilted method on a problem prepare_tilted has set up in s.tilted.
+RowAnswer solve_prepared_tilted(MethodStates& s, const Tolerances& t) {
+  const tilted::TiltedTolerance tol{t.maxevl, t.abseps, t.releps, t.log_target};
+  tilted::TiltedAnswer a;
+  tilted::estimate_tilted(s.tilted, tol, a);
+  RowAnswer answer{a.value, a.error, a.status, a.evaluations, ORMID_OK};
+  answer.method = ORMID_TILTED;
+  answer.log_value = a.log_value;
+  answer.log_error = a.log_error;
+  return answer;
+}
+
 }  // namespace
 
 double log_error_of(double value, double error) {
@@ -94,6 +108,15 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
     answer.log_value = -HUGE_VAL;
     answer.log_error = 0.0;
     return answer;
+  }
+  bool prepared = false;
+  if (method == ORMID_AUTO) method = choose_method(s, form, row, &prepared);
+  if (method == ORMID_TILTED) {
+    if (!prepared)
+      prepared = tilted::prepare_tilted(s.tilted, form.n, form.nu, row.lower, row.upper,
+                                        row.infi, form.corr);
+    if (prepared) return solve_prepared_tilted(s, t);
+    method = ORMID_LATTICE;  // a constrained variable depends on the others
   }
   RowAnswer answer = solve_library_method(s, form, method, row, probability_tolerances(t));
   if (answer.code != ORMID_OK) return answer;
