@@ -394,6 +394,37 @@ void ormid_log_batch_init(ormid_log_batch* batch);
 int ormid_log_probability_batch(ormid_context* context, const ormid_problem* problem,
                                 const ormid_log_batch* batch, const ormid_options* options);
 
+/* ---- Truncated sampling ------------------------------------------------ */
+
+typedef struct ormid_sample_info {
+  size_t struct_size;       /* sizeof(ormid_sample_info), set by the caller */
+  int64_t count;            /* draws written */
+  int64_t proposals;        /* proposals made for them */
+  double acceptance_rate;   /* count / proposals */
+  double log_bound;         /* an upper bound of log P(lower <= X <= upper) */
+  uint64_t seed;            /* the context's seed */
+} ormid_sample_info;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_sample_info_init(ormid_sample_info* info);
+
+/* count independent draws of X given lower <= X <= upper (normal or t with
+ * the problem's mean and covariance or correlations; the method field is
+ * ignored), written row-major to out (count * n doubles). Exact: accept-
+ * reject with the tilted proposal, whose acceptance rate is reported in
+ * info (may be NULL). Draw i uses its own stream of the context's seed, so
+ * the draws depend only on (seed, i, the problem): the same seed repeats
+ * them (reseed for fresh ones) and the first k draws of a larger count are
+ * the same. Errors: ORMID_ERR_SAMPLE_COUNT (count < 0 or count * n above
+ * 2^40), ORMID_ERR_EMPTY_SET (the rectangle is empty), ORMID_ERR_ACCEPTANCE
+ * (a draw needed more than 10^7 proposals; the draws before it are written
+ * and counted in info), ORMID_ERR_NO_SADDLE (the proposal could not be
+ * tilted, e.g. a singular matrix that ties a constrained variable to the
+ * others), ORMID_ERR_NONCENTRALITY, and the problem checks of
+ * ormid_probability. */
+int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem, int64_t count,
+                           double* out, ormid_sample_info* info);
+
 /* ---- Equicoordinate quantiles ------------------------------------------ */
 
 typedef struct ormid_quantile_result {

@@ -57,6 +57,7 @@ double log_weight(TiltedState& state, const double* u, double* z) {
             0.5 * eta * eta + lzr;
     scale = r / sqrt(static_cast<double>(f.nu));
   }
+  state.scale = scale;
   for (int k = 0; k < d; ++k) {
     const double* row = f.unit + k * n;
     double c = 0;
@@ -80,7 +81,8 @@ bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, cons
   SequentialForm& f = state.form;
   if (!build_sequential_form(n, nu, lower, upper, infi, corr, f, state.form_scratch))
     return false;
-  if (f.d > 0) find_saddle(f, state.saddle, state.saddle_scratch);
+  // The t case tilts the scale even without constrained variables.
+  if (f.d > 0 || nu > 0) find_saddle(f, state.saddle, state.saddle_scratch);
   return true;
 }
 

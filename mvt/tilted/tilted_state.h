@@ -20,6 +20,7 @@ struct TiltedState {
   double shift[kMaxVariables + 1];    // its replicate's random shift
   long long generator[kMaxVariables + 1];  // lattice generator powers
   double z[kMaxVariables];            // one draw of the sequential variables
+  double scale;                       // its scale s = r / sqrt(nu) (1 normal)
 };
 
 }  // namespace ormid::tilted
