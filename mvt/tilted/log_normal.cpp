@@ -32,7 +32,7 @@ double log_one_minus_exp(double d) { return d > -M_LN2 ? log(-expm1(d)) : log1p(
 
 double log_cdf(double x) {
   if (x != x) return x;
-  if (x > 5) return log1p(-cdf(-x));
+  if (x > 0) return log1p(-cdf(-x));
   if (x >= kSeriesBelow) return log(cdf(x));
   if (x == -HUGE_VAL) return -HUGE_VAL;
   return log_cdf_series(x);
@@ -45,6 +45,11 @@ double log_interval(double a, double b) {
     const double t = a;
     a = -b;
     b = -t;
+  }
+  if (b <= 0 && a >= -2) {
+    // Near the centre the difference of two error functions keeps the
+    // digits of a short interval that the difference of log Phi loses.
+    return log(0.5 * (erf(-a * M_SQRT1_2) - erf(-b * M_SQRT1_2)));
   }
   if (b <= 0) {
     const double lb = log_cdf(b);
@@ -88,10 +93,14 @@ double truncated_inverse(double a, double b, double log_mass, double u) {
     }
     z = log_cdf_inverse(target);
   } else {
-    // a < 0 < b: from whichever tail the point lies in.
+    // a < 0 < b: from whichever tail the point lies in, then one Newton
+    // step on Phi(z) - 1/2 = erf(z / sqrt 2) / 2, which resolves points of
+    // a short interval around 0 that Phi(z) near 1/2 cannot.
     const double mass = exp(log_mass);
     const double p = cdf(a) + u * mass;
     z = p <= 0.5 ? normal_quantile(p) : -normal_quantile(cdf(-b) + (1 - u) * mass);
+    const double centred = u * mass - 0.5 * erf(-a * M_SQRT1_2);  // Phi(z) - 1/2
+    z -= (0.5 * erf(z * M_SQRT1_2) - centred) / exp(log_density(z));
   }
   if (z < a) z = a;
   if (z > b) z = b;

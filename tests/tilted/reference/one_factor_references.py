@@ -46,10 +46,15 @@ def log_normal_orthant(lam, lim):
     lam = [mp.mpf(v) for v in lam]
     lim = [mp.mpf(v) for v in lim]
 
+    # Equal loadings and limits: one tail, n times.
+    same = all(l == lam[0] for l in lam) and all(a == lim[0] for a in lim)
+    pairs = [(lam[0], lim[0])] if same else list(zip(lam, lim))
+    mult = len(lam) if same else 1
+
     def log_f(w):
         s = -w * w / 2 - mp.log(2 * mp.pi) / 2
-        for l, a in zip(lam, lim):
-            s += log_q((a - l * w) / mp.sqrt(1 - l * l))
+        for l, a in pairs:
+            s += mult * log_q((a - l * w) / mp.sqrt(1 - l * l))
         return s
 
     if all(l == 0 for l in lam):
@@ -76,10 +81,9 @@ def log_t_orthant(lam, lim, nu):
     def h(u):
         return log_g(mp.exp(u)) + u
 
-    grid = [mp.mpf(k) / 4 for k in range(-400, 20)]
     # coarse search for the peak (concave enough in u)
     lo, hi = mp.mpf(-100), mp.mpf(5)
-    for _ in range(80):
+    for _ in range(60):
         m1 = lo + (hi - lo) / 3
         m2 = hi - (hi - lo) / 3
         if h(m1) < h(m2):
