@@ -87,7 +87,7 @@ int form_shared(const ormid_problem& problem, SharedForm& form, double* work) {
   form.method = problem.method;
   form.nu = nu;
   form.mean = problem.mean;
-  form.has_nc = problem.noncentrality != nullptr;
+  form.has_nc = false;
   for (int i = 0; i < n; ++i) form.nc[i] = 0.0;
   if (problem.noncentrality) {
     // The automatic choice takes the lattice method for them.
@@ -96,6 +96,7 @@ int form_shared(const ormid_problem& problem, SharedForm& form, double* work) {
     for (int i = 0; i < n; ++i) {
       if (!finite(problem.noncentrality[i])) return ORMID_ERR_NONCENTRALITY;
       form.nc[i] = problem.noncentrality[i];
+      if (form.nc[i] != 0) form.has_nc = true;
     }
   }
   const int code = problem.covariance ? form_covariance(n, problem.covariance, form)
