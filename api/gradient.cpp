@@ -19,7 +19,7 @@ void write_result(ormid_log_result* result, const GradientAnswer& a, uint64_t se
   result->status = a.status;
   result->evaluations = a.evaluations;
   result->seed = seed;
-  result->method = method;
+  result->method = a.method >= 0 ? a.method : (method == ORMID_AUTO ? ORMID_LATTICE : method);
 }
 
 int gradient_call(ormid_context* context, const ormid_problem* problem,
@@ -56,12 +56,6 @@ int gradient_call(ormid_context* context, const ormid_problem* problem,
 }  // namespace
 
 extern "C" {
-
-ORMID_EXPORT void ormid_log_result_init(ormid_log_result* r) {
-  if (!r) return;
-  memset(r, 0, sizeof *r);
-  r->struct_size = sizeof *r;
-}
 
 ORMID_EXPORT void ormid_gradient_batch_init(ormid_gradient_batch* b) {
   if (!b) return;

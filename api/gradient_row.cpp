@@ -9,7 +9,7 @@ namespace ormid::api {
 
 namespace {
 
-constexpr double kInvSqrt2Pi = 0.398942280401432677939946059934;
+constexpr double kLogInvSqrt2Pi = -0.918938533204672741780329736406;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr double kPi = 3.141592653589793238462643383280;
 
@@ -44,20 +44,20 @@ struct Densities {
     }
   }
 
-  double one(double x) const {
-    if (nu == 0) return kInvSqrt2Pi * exp(-0.5 * x * x);
-    return exp(log_c1 - 0.5 * (nu + 1) * log1p(x * x / nu));
+  double log_one(double x) const {
+    if (nu == 0) return kLogInvSqrt2Pi - 0.5 * x * x;
+    return log_c1 - 0.5 * (nu + 1) * log1p(x * x / nu);
   }
 
-  // The bivariate density at (x, y) with correlation r; q receives the
-  // quadratic form (x, y) R^-1 (x, y)'.
-  double two(double x, double y, double r, double& q) const {
+  // The log of the bivariate density at (x, y) with correlation r; q
+  // receives the quadratic form (x, y) R^-1 (x, y)'.
+  double log_two(double x, double y, double r, double& q) const {
     const double d = 1 - r * r;
     q = (x * x - 2 * r * x * y + y * y) / d;
-    const double c = 1 / (kTwoPi * sqrt(d));
-    if (nu == 0) return c * exp(-0.5 * q);
+    const double c = -log(kTwoPi) - 0.5 * log(d);
+    if (nu == 0) return c - 0.5 * q;
     // Gamma(nu/2 + 1) / Gamma(nu/2) = nu/2 leaves 1 / (2 pi sqrt(d)).
-    return c * exp(-0.5 * (nu + 2) * log1p(q / nu));
+    return c - 0.5 * (nu + 2) * log1p(q / nu);
   }
 };
 
@@ -107,6 +107,7 @@ bool condition(const SharedForm& form, const RowForm& row, int count, const int*
   c.method = form.method;
   c.nu = nu;
   c.scaled = false;
+  c.has_nc = false;
   c.mean = nullptr;
   cr.empty = false;
   for (int p = 0; p < m; ++p) {
@@ -142,19 +143,32 @@ struct Tally {
   }
 };
 
-// The conditional probability of w.given; false on an error code (in tally).
+// The conditional probability of w.given as log Pc and the absolute error
+// of log Pc; false on an error code (in tally).
 bool solve_given(MethodStates& s, GradientWork& w, const Tolerances& t, Tally& tally,
-                 double& value, double& error) {
+                 double& log_value, double& log_error) {
   if (w.given.n == 0) {
-    value = 1;
-    error = 0;
+    log_value = 0;
+    log_error = 0;
     return true;
   }
   const RowAnswer a = solve_row(s, w.given, w.given_row, t);
   tally.add(a);
-  value = a.value;
-  error = a.error;
+  log_value = a.log_value;
+  log_error = a.log_error;
   return a.code == ORMID_OK;
+}
+
+// f Pc / P from logarithms (P and Pc may lie below the smallest double),
+// and its error from the error of log Pc.
+void term(double log_f, double log_pc, double log_pc_error, double log_p, double& value,
+          double& error) {
+  if (log_pc == -HUGE_VAL) {
+    value = error = 0;
+    return;
+  }
+  value = exp(log_f + log_pc - log_p);
+  error = value * expm1(log_pc_error);
 }
 
 void fill(int n, const GradientOutputs& out, double v) {
@@ -167,9 +181,6 @@ void fill(int n, const GradientOutputs& out, double v) {
     if (p)
       for (int i = 0; i < n * n; ++i) p[i] = v;
 }
-
-// An upper bound of |log(P +- e) - log P|.
-double log_error(double p, double e) { return e < p ? -log1p(-e / p) : HUGE_VAL; }
 
 }  // namespace
 
@@ -205,7 +216,8 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
   Tally tally;
   const RowAnswer whole = solve_row(s, form, row, Tolerances{t.maxevl, 0.0, releps});
   tally.add(whole);
-  if (whole.code != ORMID_OK || !(whole.value > 0)) {
+  answer.method = whole.method;
+  if (whole.code != ORMID_OK || !(whole.log_value > -HUGE_VAL)) {
     // An error, or a probability that is not a positive number: no
     // logarithm and no gradient to give.
     gradient_not_computed(n, out);
@@ -216,7 +228,8 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
     answer.code = whole.code;
     return answer;
   }
-  const double p = whole.value;
+  // Every derivative below is kept divided by P.
+  const double log_p = whole.log_value;
   const Densities density(form.nu);
   const int nu = form.nu;
 
@@ -227,16 +240,18 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
       const int code = row.infi[i];
       if (side == 0 ? !has_upper(code) : !has_lower(code)) continue;
       const double x = side == 0 ? row.upper[i] : row.lower[i];
-      const double f = density.one(x);
-      if (!(f > 0)) continue;
+      const double log_f = density.log_one(x);
+      if (log_f == -HUGE_VAL) continue;
       const double scale = nu > 0 ? (nu + x * x) / (nu + 1) : 1.0;
-      double value = 0, error = 0;
+      double log_pc = -HUGE_VAL, log_pc_error = 0;
+      const Tolerances given{t.maxevl, exp(log(kGradientTermFloor) + log_p - log_f), releps};
       if (condition(form, row, 1, &i, &x, nu > 0 ? nu + 1 : 0, scale, w) &&
-          !solve_given(s, w, Tolerances{t.maxevl, kGradientTermFloor * p / f, releps}, tally,
-                       value, error))
+          !solve_given(s, w, given, tally, log_pc, log_pc_error))
         break;
-      (side == 0 ? w.d_upper[i] : w.d_lower[i]) = (side == 0 ? f : -f) * value;
-      (side == 0 ? w.e_upper[i] : w.e_lower[i]) = f * error;
+      double value, error;
+      term(log_f, log_pc, log_pc_error, log_p, value, error);
+      (side == 0 ? w.d_upper[i] : w.d_lower[i]) = side == 0 ? value : -value;
+      (side == 0 ? w.e_upper[i] : w.e_lower[i]) = error;
     }
     if (tally.code != ORMID_OK) break;
   }
@@ -265,17 +280,20 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
           const double x[2] = {si == 0 ? row.upper[i] : row.lower[i],
                                sj == 0 ? row.upper[j] : row.lower[j]};
           double q = 0;
-          const double f = density.two(x[0], x[1], r, q);
+          const double log_f = density.log_two(x[0], x[1], r, q);
           const double factor = nu > 0 ? (nu + q) / nu : 1.0;
-          const double weight = f * factor;
-          if (!(weight > 0)) continue;
-          double value = 0, error = 0;
+          const double log_weight = log_f + log(factor);
+          if (log_weight == -HUGE_VAL) continue;
+          double log_pc = -HUGE_VAL, log_pc_error = 0;
+          const Tolerances tol{t.maxevl, exp(log(kGradientTermFloor) + log_p - log_weight),
+                               releps};
           if (condition(form, row, 2, given, x, nu, factor, w) &&
-              !solve_given(s, w, Tolerances{t.maxevl, kGradientTermFloor * p / weight, releps},
-                           tally, value, error))
+              !solve_given(s, w, tol, tally, log_pc, log_pc_error))
             break;
-          w.d_corr[k] += (si == sj ? weight : -weight) * value;
-          w.e_corr[k] += weight * error;
+          double value, error;
+          term(log_weight, log_pc, log_pc_error, log_p, value, error);
+          w.d_corr[k] += si == sj ? value : -value;
+          w.e_corr[k] += error;
         }
         if (tally.code != ORMID_OK) break;
       }
@@ -291,25 +309,25 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
     answer.status = ORMID_STATUS_INVALID_ROW;
     return answer;
   }
-  answer.log_value = log(p);
-  answer.log_error = log_error(p, whole.error);
+  answer.log_value = log_p;
+  answer.log_error = whole.log_error;
 
-  // From dP in standardized units to d log P in the caller's: divide by P
-  // and by the standard deviations; the relative error of P adds to every
+  // From dP/P in standardized units to d log P in the caller's: divide by
+  // the standard deviations; the relative error of P adds to every
   // component's own.
-  const double rel = whole.error / p;
+  const double rel = expm1(whole.log_error);
   for (int i = 0; i < n; ++i) {
     const double sd = form.sd[i];
-    const double gu = w.d_upper[i] / (p * sd), gl = w.d_lower[i] / (p * sd);
-    const double eu = w.e_upper[i] / (p * sd) + fabs(gu) * rel;
-    const double el = w.e_lower[i] / (p * sd) + fabs(gl) * rel;
+    const double gu = w.d_upper[i] / sd, gl = w.d_lower[i] / sd;
+    const double eu = w.e_upper[i] / sd + fabs(gu) * rel;
+    const double el = w.e_lower[i] / sd + fabs(gl) * rel;
     if (out.d_upper) out.d_upper[i] = gu;
     if (out.d_lower) out.d_lower[i] = gl;
     if (out.e_upper) out.e_upper[i] = eu;
     if (out.e_lower) out.e_lower[i] = el;
     const double gm = -(gu + gl);
     if (out.d_mean) out.d_mean[i] = gm;
-    if (out.e_mean) out.e_mean[i] = (w.e_upper[i] + w.e_lower[i]) / (p * sd) + fabs(gm) * rel;
+    if (out.e_mean) out.e_mean[i] = (w.e_upper[i] + w.e_lower[i]) / sd + fabs(gm) * rel;
   }
   if (!want_cov) return answer;
   for (int i = 0; i < n; ++i) {
@@ -333,16 +351,16 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
       err += fabs(r) * w.e_corr[k];
       const double sij = form.sd[i] * form.sd[j];
       if (j < i) {
-        const double g = w.d_corr[k] / (p * sij);
-        const double e = w.e_corr[k] / (p * sij) + fabs(g) * rel;
+        const double g = w.d_corr[k] / sij;
+        const double e = w.e_corr[k] / sij + fabs(g) * rel;
         if (out.d_cov) out.d_cov[i * n + j] = out.d_cov[j * n + i] = g;
         if (out.e_cov) out.e_cov[i * n + j] = out.e_cov[j * n + i] = e;
       }
     }
     const double var = form.sd[i] * form.sd[i];
-    const double g = -sum / (2 * var * p);
+    const double g = -sum / (2 * var);
     if (out.d_cov) out.d_cov[i * n + i] = g;
-    if (out.e_cov) out.e_cov[i * n + i] = err / (2 * var * p) + fabs(g) * rel;
+    if (out.e_cov) out.e_cov[i * n + i] = err / (2 * var) + fabs(g) * rel;
   }
   return answer;
 }

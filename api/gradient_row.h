@@ -59,6 +59,7 @@ struct GradientAnswer {
   int status;           // ORMID_STATUS_*
   int64_t evaluations;  // over P and every conditional probability; -1: not counted
   int code;             // ORMID_OK, or the error code of a method status
+  int method = -1;      // the method that answered P (-1: none did)
 };
 
 // The gradient of log P of the row. The caller's tolerances give the budget
