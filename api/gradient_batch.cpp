@@ -82,6 +82,8 @@ void solve_gradient_row(GradientJob& job, GradientWorker& worker, int64_t i) {
   if (b.log_error) b.log_error[i] = a.log_error;
   b.status[i] = a.status;
   if (b.evaluations) b.evaluations[i] = a.evaluations;
+  if (b.method)
+    b.method[i] = a.method >= 0 ? a.method : (form.method == ORMID_AUTO ? ORMID_LATTICE : form.method);
 }
 
 void run_rows(GradientJob& job, GradientWorker& worker) {
@@ -213,6 +215,7 @@ int run_batch(ormid_context& context, const ormid_gradient_batch& batch,
     if (batch.log_error) batch.log_error[i] = __builtin_nan("");
     batch.status[i] = ORMID_STATUS_NOT_COMPUTED;
     if (batch.evaluations) batch.evaluations[i] = 0;
+    if (batch.method) batch.method[i] = -1;
   }
   if (call.progress && code == ORMID_OK) call.progress(call.progress_user, job.done, rows);
   if (code != ORMID_OK) return code;

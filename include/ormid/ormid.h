@@ -538,6 +538,7 @@ typedef struct ormid_gradient_batch {
   double* e_upper;
   double* e_mean;
   double* e_cov;
+  int* method;             /* out: rows methods that answered P, or NULL */
 } ormid_gradient_batch;
 
 /* Fills struct_size and zeros the rest. */

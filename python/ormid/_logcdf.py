@@ -1,10 +1,10 @@
 """mvn_logcdf and mvt_logcdf: log-probabilities of rectangles."""
-from . import _probability
+from . import _gradient, _probability
 
 
 def mvn_logcdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattice",
                abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None, progress=False,
-               first_row=0):
+               first_row=0, gradient=False):
     """Log-probabilities of rectangles of a multivariate normal.
 
     log P(lower <= X <= upper), with the arguments of :func:`mvn_cdf`.
@@ -30,21 +30,40 @@ def mvn_logcdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lat
     >>> r = ormid.mvn_logcdf([-10, -10], corr=0.5, method="tilted", seed=1)
     >>> abs(float(r) - math.log(ormid.bvn_cdf([-10, -10], corr=0.5)[()])) < 1e-3
     True
+
+    With ``gradient=True`` the result also holds ``d_lower``, ``d_upper``,
+    ``d_mean`` (shape ``(..., n)``) and ``d_cov`` (``(..., n, n)``), the
+    gradient of log P, with error estimates ``e_lower`` ... ``e_cov`` (see
+    :class:`ormid._gradient.GradientResult`). P and the conditional
+    probabilities the gradient is made of are then computed to the relative
+    tolerance ``releps`` (2.5e-4 when it is 0); ``abseps`` is not used.
+
+    >>> g = ormid.mvn_logcdf([0.5, 1.0], corr=0.3, gradient=True, seed=1)
+    >>> g.d_cov.shape, bool(abs(g.d_mean + g.d_upper).max() < 1e-12)
+    ((2, 2), True)
     """
+    if gradient:
+        return _gradient.logcdf_gradient(upper, lower, mean, cov, corr, None, None, method,
+                                         abseps, releps, maxpts, seed, threads, first_row,
+                                         progress)
     return _probability.cdf(upper, lower, mean, cov, corr, None, None, method, abseps,
                             releps, maxpts, seed, threads, first_row, progress, log=True)
 
 
 def mvt_logcdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None,
                method="lattice", abseps=1e-3, releps=0.0, maxpts=None, seed=None,
-               threads=None, progress=False, first_row=0):
+               threads=None, progress=False, first_row=0, gradient=False):
     """Log-probabilities of rectangles of a multivariate Student t.
 
     log P(lower <= X <= upper), with the arguments of :func:`mvt_cdf`
     (``delta`` with the lattice method only). Tolerances and the result as
-    in :func:`mvn_logcdf`.
+    in :func:`mvn_logcdf`, ``gradient=True`` too (central t only).
     """
     if df is None:
         raise TypeError("mvt_logcdf needs df (use mvn_logcdf for the normal)")
+    if gradient:
+        return _gradient.logcdf_gradient(upper, lower, mean, cov, corr, df, delta, method,
+                                         abseps, releps, maxpts, seed, threads, first_row,
+                                         progress)
     return _probability.cdf(upper, lower, mean, cov, corr, df, delta, method, abseps,
                             releps, maxpts, seed, threads, first_row, progress, log=True)
