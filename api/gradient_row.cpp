@@ -214,8 +214,22 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
 
   const double releps = t.releps > 0 ? t.releps : kGradientRelativeTolerance;
   Tally tally;
-  const RowAnswer whole = solve_row(s, form, row, Tolerances{t.maxevl, 0.0, releps});
+  RowAnswer whole = solve_row(s, form, row, Tolerances{t.maxevl, 0.0, releps});
   tally.add(whole);
+  const SharedForm* problem = &form;
+  if (whole.code == ORMID_OK && whole.status == ORMID_STATUS_BUDGET &&
+      form.method == ORMID_LATTICE && !form.has_nc) {
+    // The lattice method cannot reach the relative tolerance, as in the
+    // tails: P and every conditional probability, which is small there
+    // too, go through the automatic choice, which takes the tilted method
+    // for small probabilities.
+    w.tail = form;
+    w.tail.method = ORMID_AUTO;
+    problem = &w.tail;
+    tally.status = ORMID_STATUS_MET;
+    whole = solve_row(s, w.tail, row, Tolerances{t.maxevl, 0.0, releps});
+    tally.add(whole);
+  }
   answer.method = whole.method;
   if (whole.code != ORMID_OK || !(whole.log_value > -HUGE_VAL)) {
     // An error, or a probability that is not a positive number: no
@@ -245,7 +259,7 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
       const double scale = nu > 0 ? (nu + x * x) / (nu + 1) : 1.0;
       double log_pc = -HUGE_VAL, log_pc_error = 0;
       const Tolerances given{t.maxevl, exp(log(kGradientTermFloor) + log_p - log_f), releps};
-      if (condition(form, row, 1, &i, &x, nu > 0 ? nu + 1 : 0, scale, w) &&
+      if (condition(*problem, row, 1, &i, &x, nu > 0 ? nu + 1 : 0, scale, w) &&
           !solve_given(s, w, given, tally, log_pc, log_pc_error))
         break;
       double value, error;
@@ -287,7 +301,7 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
           double log_pc = -HUGE_VAL, log_pc_error = 0;
           const Tolerances tol{t.maxevl, exp(log(kGradientTermFloor) + log_p - log_weight),
                                releps};
-          if (condition(form, row, 2, given, x, nu, factor, w) &&
+          if (condition(*problem, row, 2, given, x, nu, factor, w) &&
               !solve_given(s, w, tol, tally, log_pc, log_pc_error))
             break;
           double value, error;

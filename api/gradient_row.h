@@ -26,6 +26,7 @@ constexpr double kGradientTermFloor = 1e-9;
 // P in standardized units before they are scaled. One per thread, allocated
 // once and kept by the context.
 struct GradientWork {
+  SharedForm tail;   // the problem with the automatic choice of method
   SharedForm given;  // a conditional problem
   RowForm given_row;
   int kept[kMaxDimension];        // variables of the conditional problem

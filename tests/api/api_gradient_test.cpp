@@ -72,10 +72,12 @@ ormid_problem problem_of(const Reference& r, const std::vector<double>& cov, int
   return p;
 }
 
-// Within 1e-3 of the reference, relative, above a floor for components
-// near 0.
-void expect_near_reference(double got, double want, const char* what, size_t i) {
-  EXPECT_NEAR(got, want, 1e-3 * fabs(want) + 1e-6) << what << " " << i;
+// Within 1e-3 of the reference, relative to the reference or, for a sum
+// whose terms cancel, to the size of its terms; above a floor for
+// components near 0.
+void expect_near_reference(double got, double want, const char* what, size_t i,
+                           double terms = 0) {
+  EXPECT_NEAR(got, want, 1e-3 * (fabs(want) + terms) + 1e-6) << what << " " << i;
 }
 
 // The rules that hold for every gradient.
@@ -111,12 +113,20 @@ void check_against_reference(const Reference& r, int method) {
     expect_near_reference(g.d_upper[i], r.d_upper[i], "upper", i);
     expect_near_reference(g.d_lower[i], r.d_lower[i], "lower", i);
     if (!with_cov) continue;
-    expect_near_reference(g.d_cov[i * n + i], r.d_variance[i], "variance", i);
+    // The variance moves both standardized limits, whose terms may cancel.
+    double limit_terms = 0;
+    if (!isinf(r.upper[i])) limit_terms += fabs((r.upper[i] - r.mean[i]) * r.d_upper[i]);
+    if (!isinf(r.lower[i])) limit_terms += fabs((r.lower[i] - r.mean[i]) * r.d_lower[i]);
+    expect_near_reference(g.d_cov[i * n + i], r.d_variance[i], "variance", i,
+                          limit_terms / (2 * r.sd[i] * r.sd[i]));
     // Moving loading k moves every S_kj, j != k, by sd_k sd_j l_j.
-    double along = 0;
-    for (size_t j = 0; j < n; ++j)
-      if (j != i) along += g.d_cov[i * n + j] * r.sd[i] * r.sd[j] * r.loading[j];
-    expect_near_reference(along, r.d_loading[i], "loading", i);
+    double along = 0, along_terms = 0;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      along += g.d_cov[i * n + j] * r.sd[i] * r.sd[j] * r.loading[j];
+      along_terms += fabs(g.d_cov[i * n + j] * r.sd[i] * r.sd[j] * r.loading[j]);
+    }
+    expect_near_reference(along, r.d_loading[i], "loading", i, along_terms);
   }
 }
 
@@ -133,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(LogProbabilityGradient, OneFactor,
 
 TEST(LogProbabilityGradient, ClassicMethodsGiveTheSameGradients) {
   for (const Reference& r : kReferences) {
-    if (r.nu == 0 || r.upper.size() > 5) continue;
+    // The classic methods compute t only and lose relative accuracy in
+    // the tails, where the tilted method answers.
+    if (r.nu == 0 || r.upper.size() > 5 || r.log_p < -5) continue;
     for (int method : {ORMID_SUBREGION, ORMID_SPHERICAL}) {
       SCOPED_TRACE(::testing::Message() << "n " << r.upper.size() << " nu " << r.nu
                                         << " method " << method);
