@@ -15,6 +15,15 @@ namespace {
 
 constexpr double kInf = HUGE_VAL;
 
+// Instrumented builds run about five times slower: there the covariance of
+// 10 and more variables (hundreds of conditional probabilities) is left to
+// the release build.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 struct Reference {
   std::vector<double> lower, upper, mean, sd, loading;
   int nu;
@@ -94,11 +103,12 @@ void check_against_reference(const Reference& r, int method) {
   const ormid_problem p = problem_of(r, cov, method);
   // Keeps the test short: the 760 conditional probabilities of the
   // covariance of 20 variables at a tolerance of 5e-4 (10 and 20 variables),
-  // and only the limits for 20 t variables.
+  // and only the limits for 20 t variables (and for 10 or more variables in
+  // instrumented builds).
   ormid_options o;
   ormid_options_init(&o);
   if (n >= 10) o.releps = 5e-4;
-  const bool with_cov = !(n >= 20 && r.nu > 0);
+  const bool with_cov = !(n >= 20 && r.nu > 0) && !(kInstrumented && n >= 10);
   const Gradient g = gradient(p, &o, 1, with_cov);
   ASSERT_EQ(g.code, ORMID_OK);
   // Some of the many conditional probabilities of 10 and 20 variables may
