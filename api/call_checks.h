@@ -48,10 +48,21 @@ template <>
 constexpr size_t first_version_size<ormid_batch>() {
   return offsetof(ormid_batch, matrices);
 }
+template <>
+constexpr size_t first_version_size<ormid_result>() {
+  return offsetof(ormid_result, method);
+}
 
 template <class T>
 bool large_enough(const T* s) {
   return s->struct_size >= first_version_size<T>();
+}
+
+// Whether the caller's struct reaches past `field_end` bytes (fields added
+// after the first version are written only then).
+template <class T>
+bool holds(const T* s, size_t field_end) {
+  return s->struct_size >= field_end;
 }
 
 // Whether a caller's struct of size struct_size holds the field that ends at

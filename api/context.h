@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "api/gradient_row.h"
 #include "api/method_states.h"
 #include "api/problem_form.h"
 #include "api/row_forms.h"
@@ -24,6 +25,11 @@ struct ormid_context {
   int busy;  // 1 while a call uses the context (atomic; see ContextUse)
   ormid::api::RowFormCache** row_forms;  // per worker, for rows with their own matrix or df
   int row_form_count;
+  // Scratch of gradients, allocated by the first gradient call that needs
+  // it: one for the continuing calls, one per batch worker.
+  ormid::api::GradientWork* gradient_sequential;
+  ormid::api::GradientWork** gradient_workers;
+  int gradient_worker_count;
 };
 
 namespace ormid::api {
@@ -60,6 +66,9 @@ int reserve_workers(ormid_context& context, int count);
 // by the first batch whose rows bring their own matrices or df); returns
 // the number it holds.
 int reserve_row_forms(ormid_context& context, int count);
+// Makes sure the context holds at least `count` worker states and as many
+// gradient scratches; returns the number of both it holds.
+int reserve_gradient_workers(ormid_context& context, int count);
 
 // Puts the states of stream k of the context's seed, fresh, into s (only
 // the parts the method uses).

@@ -1,4 +1,5 @@
 // ormid_probability and the initializers of the argument structs.
+#include <stddef.h>
 #include <string.h>
 
 #include "api/call_checks.h"
@@ -9,6 +10,39 @@
 #include "common/export.h"
 
 using namespace ormid::api;
+
+namespace {
+
+struct SingleAnswer : RowAnswer {
+  bool answered = false;  // the row ran to its end (not refused, not cancelled)
+};
+
+// One problem on the context's continuing states: the checks, then the row,
+// which reports to the progress callback from inside (0 of 1 while it
+// runs, 1 of 1 at the end) and stops when the callback asks.
+int solve_single(ormid_context& context, const ormid_problem* problem,
+                 const ormid_options* options, bool log_target, SingleAnswer& a) {
+  int code = check_problem(problem);
+  CallOptions call;
+  if (code == ORMID_OK) code = read_options(options, call);
+  if (code == ORMID_OK) code = form_shared(*problem, *context.form, context.work);
+  if (code == ORMID_OK) code = check_budget(*context.form, call.tolerances);
+  RowForm row;
+  if (code == ORMID_OK)
+    code = form_row(*context.form, problem->lower, problem->upper, problem->infinity,
+                    problem->mean, row);
+  if (code != ORMID_OK) return code;
+  call.tolerances.log_target = log_target;
+  CallerProgress progress(call, 1);
+  static_cast<RowAnswer&>(a) =
+      solve_row(*context.sequential, *context.form, row, call.tolerances, progress.cancel());
+  if (a.cancelled) return ORMID_ERR_CANCELLED;
+  a.answered = true;
+  if (call.progress) call.progress(call.progress_user, 1, 1);
+  return a.code;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -49,6 +83,18 @@ ORMID_EXPORT void ormid_quantile_result_init(ormid_quantile_result* r) {
   r->struct_size = sizeof *r;
 }
 
+ORMID_EXPORT void ormid_log_result_init(ormid_log_result* r) {
+  if (!r) return;
+  memset(r, 0, sizeof *r);
+  r->struct_size = sizeof *r;
+}
+
+ORMID_EXPORT void ormid_log_batch_init(ormid_log_batch* b) {
+  if (!b) return;
+  memset(b, 0, sizeof *b);
+  b->struct_size = sizeof *b;
+}
+
 ORMID_EXPORT int ormid_method_max_dimension(int method) { return method_capacity(method); }
 
 ORMID_EXPORT int ormid_probability(ormid_context* context, const ormid_problem* problem,
@@ -60,35 +106,48 @@ ORMID_EXPORT int ormid_probability(ormid_context* context, const ormid_problem* 
   result->status = ORMID_STATUS_INVALID_ROW;
   result->evaluations = 0;
   result->seed = 0;
+  const bool has_method = holds(result, offsetof(ormid_result, method) + sizeof(int));
+  if (has_method) result->method = -1;
   if (!context) return ORMID_ERR_NULL_ARGUMENT;
   const ContextUse use(context);
   if (!use.taken()) return ORMID_ERR_BUSY;
   result->seed = context->seed;
-  int code = check_problem(problem);
-  CallOptions call;
-  if (code == ORMID_OK) code = read_options(options, call);
-  if (code == ORMID_OK) code = form_shared(*problem, *context->form, context->work);
-  if (code == ORMID_OK) code = check_budget(*context->form, call.tolerances);
-  RowForm row;
-  if (code == ORMID_OK)
-    code = form_row(*context->form, problem->lower, problem->upper, problem->infinity,
-                    problem->mean, row);
-  if (code != ORMID_OK) return code;
-  // With a callback the row itself reports (rows done 0 of 1) between
-  // passes, and stops when the callback asks.
-  CallerProgress progress(call, 1);
-  const RowAnswer a = solve_row(*context->sequential, *context->form, row, call.tolerances,
-                                progress.cancel());
-  if (a.cancelled) {
-    result->status = ORMID_STATUS_NOT_COMPUTED;
-    return ORMID_ERR_CANCELLED;
-  }
+  SingleAnswer a;
+  const int code = solve_single(*context, problem, options, false, a);
+  if (code == ORMID_ERR_CANCELLED) result->status = ORMID_STATUS_NOT_COMPUTED;
+  if (!a.answered) return code;
   result->value = a.value;
   result->error = a.error;
   result->status = a.status;
   result->evaluations = a.evaluations;
-  if (call.progress) call.progress(call.progress_user, 1, 1);
-  return a.code;
+  if (has_method) result->method = a.method;
+  return code;
+}
+
+ORMID_EXPORT int ormid_log_probability(ormid_context* context, const ormid_problem* problem,
+                                       const ormid_options* options, ormid_log_result* result) {
+  if (!result) return ORMID_ERR_NULL_ARGUMENT;
+  if (!large_enough(result)) return ORMID_ERR_STRUCT_SIZE;
+  result->log_value = __builtin_nan("");
+  result->log_error = __builtin_nan("");
+  result->status = ORMID_STATUS_INVALID_ROW;
+  result->evaluations = 0;
+  result->seed = 0;
+  result->method = -1;
+  if (!context) return ORMID_ERR_NULL_ARGUMENT;
+  const ContextUse use(context);
+  if (!use.taken()) return ORMID_ERR_BUSY;
+  result->seed = context->seed;
+  SingleAnswer a;
+  const int code = solve_single(*context, problem, options, true, a);
+  if (code == ORMID_ERR_CANCELLED) result->status = ORMID_STATUS_NOT_COMPUTED;
+  if (!a.answered || code != ORMID_OK) return code;
+  result->log_value = a.log_value;
+  result->log_error = a.log_error;
+  result->status = a.status;
+  result->evaluations = a.evaluations;
+  result->method = a.method;
+  return code;
 }
 
 }  // extern "C"

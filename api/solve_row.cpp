@@ -3,10 +3,12 @@
 #include <float.h>
 #include <math.h>
 
+#include "api/auto_choice.h"
 #include "api/closed_forms.h"
 #include "api/honest_sampling.h"
 #include "api/tail_reflection.h"
 #include "mvt/classic/crude_monte_carlo.h"
+#include "mvt/tilted/tilted_estimator.h"
 
 namespace ormid::api {
 
@@ -20,6 +22,7 @@ void attach_cancel_flag(MethodStates& s, CancelFlag* cancel) {
 RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
                                   const Tolerances& t) {
   RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
+  answer.method = form.method;
   if (row.empty) return answer;
   int status = 0;
   int lattice_evaluations = 0;
@@ -82,6 +85,20 @@ RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const
 
 namespace {
 
+// The tolerance a log target sets: log_error <= max(abseps, releps).
+double log_tolerance(const Tolerances& t) { return t.abseps > t.releps ? t.abseps : t.releps; }
+
+// The five methods of the libraries compute P; a log target asks them for
+// the relative error that keeps -log(1 - e/v) within the log tolerance.
+Tolerances probability_tolerances(const Tolerances& t) {
+  if (!t.log_target) return t;
+  Tolerances p = t;
+  p.abseps = 0;
+  p.releps = -expm1(-log_tolerance(t));
+  p.log_target = false;
+  return p;
+}
+
 RowAnswer solve_with_honest_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
                                  const Tolerances& t) {
   RowAnswer a{};
@@ -111,21 +128,83 @@ RowAnswer solve_with_honest_rule(MethodStates& s, const SharedForm& form, const 
   return a;
 }
 
+// A method of the libraries under the error rule, with log P carried over.
+RowAnswer solve_with_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
+                          const Tolerances& t) {
+  const Tolerances p = probability_tolerances(t);
+  RowAnswer answer = p.error_rule == ORMID_ERROR_RULE_LIBRARY
+                         ? solve_with_library_rule(s, form, row, p)
+                         : solve_with_honest_rule(s, form, row, p);
+  answer.method = form.method;
+  if (answer.code != ORMID_OK) return answer;
+  answer.log_value = answer.value > 0 ? log(answer.value) : -HUGE_VAL;
+  answer.log_error = log_error_of(answer.value, answer.error);
+  // A value of 0 from an integrator says only that P is below what it
+  // resolves: no bound of log P from below (the empty rectangle is the one
+  // known 0).
+  if (t.log_target && answer.status == ORMID_STATUS_MET &&
+      !(answer.log_error <= log_tolerance(t)))
+    answer.status = ORMID_STATUS_BUDGET;
+  return answer;
+}
+
+// The tilted method on a problem prepare_tilted has set up in s.tilted.
+RowAnswer solve_prepared_tilted(MethodStates& s, const Tolerances& t) {
+  const tilted::TiltedTolerance tol{t.maxevl, t.abseps, t.releps, t.log_target};
+  tilted::TiltedAnswer a;
+  tilted::estimate_tilted(s.tilted, tol, a);
+  RowAnswer answer{a.value, a.error, a.status, a.evaluations, ORMID_OK};
+  answer.method = ORMID_TILTED;
+  answer.log_value = a.log_value;
+  answer.log_error = a.log_error;
+  return answer;
+}
+
+// The method the problem asks for, or the one the automatic choice makes.
+RowAnswer solve_chosen(MethodStates& s, const SharedForm& form, const RowForm& row,
+                       const Tolerances& t) {
+  int method = form.method;
+  bool prepared = false;
+  if (method == ORMID_AUTO) method = choose_method(s, form, row, &prepared);
+  if (method == ORMID_TILTED) {
+    if (!prepared)
+      prepared = tilted::prepare_tilted(s.tilted, form.n, form.nu, row.lower, row.upper,
+                                        row.infi, form.corr);
+    if (prepared) return solve_prepared_tilted(s, t);
+    method = ORMID_LATTICE;  // a constrained variable depends on the others
+  }
+  if (method == form.method) return solve_with_rule(s, form, row, t);
+  SharedForm chosen = form;  // the problem under the method chosen for it
+  chosen.method = method;
+  return solve_with_rule(s, chosen, row, t);
+}
+
 }  // namespace
+
+double log_error_of(double value, double error) {
+  if (!(value > 0) || !(error < value)) return HUGE_VAL;
+  return -log1p(-error / value);
+}
 
 RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
                     const Tolerances& t, CancelFlag* cancel) {
-  if (row.empty) return RowAnswer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
+  if (row.empty) {
+    RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
+    answer.method = form.method == ORMID_AUTO ? ORMID_LATTICE : form.method;
+    answer.log_value = -HUGE_VAL;
+    answer.log_error = 0.0;
+    return answer;
+  }
   attach_cancel_flag(s, cancel);
-  RowAnswer a = t.error_rule == ORMID_ERROR_RULE_LIBRARY
-                    ? solve_with_library_rule(s, form, row, t)
-                    : solve_with_honest_rule(s, form, row, t);
+  RowAnswer a = solve_chosen(s, form, row, t);
   attach_cancel_flag(s, nullptr);
   a.cancelled = false;
   if (cancel_raised(cancel)) {
     // What a stopped driver left is no estimate.
     a.value = __builtin_nan("");
     a.error = __builtin_nan("");
+    a.log_value = __builtin_nan("");
+    a.log_error = __builtin_nan("");
     a.status = ORMID_STATUS_NOT_COMPUTED;
     a.evaluations = 0;
     a.code = ORMID_OK;

@@ -15,6 +15,9 @@ struct Tolerances {
   double abseps;
   double releps;
   int error_rule;  // ORMID_ERROR_RULE_*
+  // The caller wants log P: both tolerances then bound the error of log P
+  // (the relative error of P), met when log_error <= max(abseps, releps).
+  bool log_target = false;
 };
 
 struct RowAnswer {
@@ -23,7 +26,10 @@ struct RowAnswer {
   int status;           // ORMID_STATUS_*
   int64_t evaluations;  // -1: not counted by the method
   int code;             // ORMID_OK, or the error a method status stands for
-  bool cancelled;       // stopped by the cancel flag: status NOT_COMPUTED, value and error NaN
+  bool cancelled = false;  // stopped by the cancel flag: status NOT_COMPUTED, value and error NaN
+  int method = -1;      // the method that answered
+  double log_value = __builtin_nan("");  // log P and its error, always filled
+  double log_error = __builtin_nan("");  // when code is ORMID_OK
 };
 
 // Empty rows give 0 without integration; a method status 2 or 3 becomes an
@@ -42,6 +48,10 @@ void attach_cancel_flag(MethodStates& s, CancelFlag* cancel);
 // status to the bit.
 RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
                                   const Tolerances& t);
+
+// The absolute error of log v carried over from an error e of v > 0: the
+// wider side, -log(1 - e/v), +inf when e >= v.
+double log_error_of(double value, double error);
 
 }  // namespace ormid::api
 

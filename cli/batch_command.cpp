@@ -55,7 +55,7 @@ void print_help() {
       "(a file of --output appears only when complete): only exit status 0 means\n"
       "a complete result. Fields are separated by commas; semicolons and tabs are\n"
       "refused.\n",
-      kSettingsHelp, kLibraryHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
+      kSettingsHelp, kRectangleHelp, kReentrantHelp, kOutputHelp, kStatusHelp);
 }
 
 // Rows done, and the share of the input read when its size is known.
@@ -92,19 +92,25 @@ void add_row(const TextRow& row, int n, std::vector<double>& lower, std::vector<
   }
 }
 
-void add_result(Output& out, bool json, long long number, const Result& r) {
+void add_result(Output& out, bool json, bool log, long long number, const Result& r) {
   if (json) {
     out.add(number == 1 ? "\n  {\"row\": " : ",\n  {\"row\": ");
     out.add(std::to_string(number));
-    out.add(", \"value\": ");
+    out.add(log ? ", \"log_value\": " : ", \"value\": ");
     out.add_json_number(r.value);
-    out.add(", \"error\": ");
+    out.add(log ? ", \"log_error\": " : ", \"error\": ");
     out.add_json_number(r.error);
     out.add(", \"status\": ");
     out.add_json_number(r.status);
     out.add(", \"meaning\": \"");
     out.add(status_meaning(r.status));
-    out.add("\"}");
+    out.add("\"");
+    if (r.method >= 0) {
+      out.add(", \"method\": \"");
+      out.add(method_name(r.method));
+      out.add("\"");
+    }
+    out.add("}");
   } else {
     out.add(std::to_string(number));
     out.add(',');
@@ -129,7 +135,8 @@ int run_batch_command(const Words& words) {
                           {"--output", "-o", true},   {"--mean", nullptr, true},
                           {"--cov", nullptr, true},   {"--seed", nullptr, true},
                           {"--error-rule", nullptr, true},
-                          {"--threads", nullptr, true}, {"--help", "-h", false}});
+                          {"--threads", nullptr, true}, {"--log", nullptr, false},
+                          {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();
     return 0;
@@ -139,7 +146,7 @@ int run_batch_command(const Words& words) {
   if (!options.has("--dim")) bad_input("--dim (the dimension of every row) is required");
   int n = static_cast<int>(parse_whole(options.get("--dim"), "--dim", 1, kMaxDimension));
   const Method& method = find_method(options.get("--method", "lattice"));
-  ReentrantSettings reentrant_settings = read_reentrant_settings(options, n);
+  ReentrantSettings reentrant_settings = read_reentrant_settings(options, n, method);
   BatchFunction function{&method, nullptr};
   if (!reentrant_settings.used) function = find_batch_function(method, options.get("--library", "mvt"));
   Settings settings = read_settings(options, method, n, false);
@@ -157,7 +164,8 @@ int run_batch_command(const Words& words) {
   } else if (show_progress) {
     slice = std::min(slice, kProgressRows);
   }
-  out.add(json ? "[" : "row,value,error,status\n");
+  const bool log = reentrant_settings.log;
+  out.add(json ? "[" : (log ? "row,log_value,log_error,status\n" : "row,value,error,status\n"));
 
   std::vector<double> lower, upper, codes;
   std::vector<Result> results;
@@ -201,7 +209,7 @@ int run_batch_command(const Words& words) {
     } else {
       run_batch(function, settings, count, lower, upper, codes, results);
     }
-    for (const Result& r : results) add_result(out, json, ++done, r);
+    for (const Result& r : results) add_result(out, json, log, ++done, r);
     if (refusal) {
       if (done > 0) out.write_done();
       throw *refusal;

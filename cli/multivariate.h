@@ -18,9 +18,17 @@ struct Method {
   const char* mvt2_export;  // name in libormid-mvt2, nullptr when absent
   bool lattice;             // takes non-centralities and the normal case
   int reentrant_method;     // its code in libormid
+  bool normal = lattice;    // takes the normal case (tilted: without non-centralities)
 };
 
-// The method called `name` (lattice, crude, korobov, subregion, spherical).
+// A method only libormid has (no export of the five libraries).
+inline bool reentrant_only(const Method& method) { return method.mvt_export == nullptr; }
+
+// The name of a libormid method code ("tilted" for 5); "" for others.
+const char* method_name(int code);
+
+// The method called `name` (lattice, crude, korobov, subregion, spherical,
+// tilted, auto).
 const Method& find_method(const std::string& name);
 
 // The batch function of `method` in the library named by --library (mvt,
@@ -71,6 +79,7 @@ struct Result {
   double value;
   double error;
   double status;
+  int method = -1;  // the libormid method that answered, -1 when not known
 };
 
 // Solves `rows` problems (lower, upper, codes row-major, n per row) with one
@@ -82,9 +91,10 @@ void run_batch(const BatchFunction& function, const Settings& settings, int rows
 // What a status code says.
 const char* status_meaning(double status);
 
+// The options only the rectangle commands (mvn, mvt, batch) take: --log and
+// --library, the choice among the five libraries.
+extern const char* const kRectangleHelp;
 // The help text shared by mvn, mvt and batch.
-// The --library option of the commands that can call the five libraries.
-extern const char* const kLibraryHelp;
 extern const char* const kSettingsHelp;
 
 // The table of status values, for the help of mvn, mvt and batch.

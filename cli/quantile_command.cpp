@@ -100,7 +100,7 @@ int run_quantile(const Words& words) {
   double tolerance = parse_number(options.get("--tolerance", "0"), "--tolerance");
   if (!(tolerance >= 0)) bad_input("--tolerance must not be negative");
   const Method& method = find_method(options.get("--method", "lattice"));
-  ReentrantSettings reentrant = read_reentrant_settings(options, n);
+  ReentrantSettings reentrant = read_reentrant_settings(options, n, method);
   Settings settings = read_settings(options, method, n, false);
 
   print_answer(options, solve_quantile(method, settings, reentrant, p, tail, tolerance));
@@ -156,7 +156,7 @@ int run_comparisons(const Options& options) {
     bad_input("--alternative: '" + echoed(alternative) + "' is not two-sided, greater or less");
   const Method& method = find_method(options.get("--method", "lattice"));
   const int n = static_cast<int>(dimension);
-  ReentrantSettings reentrant = read_reentrant_settings(options, n);
+  ReentrantSettings reentrant = read_reentrant_settings(options, n, method);
   Settings settings = read_settings(options, method, n, false);
   if (!options.has("--df")) {
     const double pooled = total - static_cast<double>(k);

@@ -25,12 +25,14 @@ struct ReentrantSettings {
   std::vector<double> cov;  // n*n row-major, or empty: the correlations
   int error_rule = 0;       // ORMID_ERROR_RULE_HONEST (0) or _LIBRARY (1)
   bool maxpts_given = false;  // --maxpts given; otherwise libormid's default budget
+  bool log = false;         // --log: log P and its error
 };
 
-// Reads --mean, --cov, --seed, --threads, --error-rule for an n-variable
-// problem (--cov and --corr exclude each other; --library belongs to the
-// five libraries).
-ReentrantSettings read_reentrant_settings(const Options& options, int n);
+// Reads --mean, --cov, --seed, --threads, --error-rule, --log for an
+// n-variable problem (--cov and --corr exclude each other; --library
+// belongs to the five libraries). A method only libormid has, --log,
+// --error-rule and a fractional --df choose libormid too.
+ReentrantSettings read_reentrant_settings(const Options& options, int n, const Method& method);
 
 // The option lines of --help.
 extern const char* const kReentrantHelp;

@@ -193,7 +193,11 @@ extern "C" {
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
 #define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
 #define ORMID_ERR_BUSY 30                /* the context is in use by a call running at the same time */
-/* 31..36 are not used by this version. */
+#define ORMID_ERR_SAMPLE_COUNT 31        /* truncated sampling: count negative or too large */
+#define ORMID_ERR_EMPTY_SET 32           /* truncated sampling: the rectangle has probability 0 */
+#define ORMID_ERR_ACCEPTANCE 33          /* truncated sampling: acceptance too low to finish */
+#define ORMID_ERR_NO_SADDLE 34           /* tilted method: no saddle point found for the proposal */
+/* 35 and 36 are not used by this version. */
 #define ORMID_ERR_MATRIX_INDEX 37        /* a batch row's matrix index outside 0..matrices-1 */
 #define ORMID_ERR_MATRICES 38            /* batch matrices negative, or per-row matrices missing */
 #define ORMID_ERR_COUNT 39               /* number of error codes (not a code) */
@@ -210,6 +214,10 @@ extern "C" {
 #define ORMID_KOROBOV 2    /* randomized Korobov lattice rules, t; n <= 20 */
 #define ORMID_SUBREGION 3  /* deterministic subregion adaptive cubature, t; n <= 20 */
 #define ORMID_SPHERICAL 4  /* stochastic spherical-radial, t; n <= 50 */
+#define ORMID_TILTED 5     /* minimax-tilted importance sampling, normal and t; n <= 100;
+                              relative accuracy in the far tails, log P natively */
+#define ORMID_AUTO 6       /* chooses lattice or tilted per problem (result.method says
+                              which answered); n <= 100 */
 
 /* Quantile tails. */
 #define ORMID_TAIL_LOWER 0 /* P(X_i <= q for all i) = p */
@@ -330,6 +338,8 @@ typedef struct ormid_result {
                             (spherical); -1 when the method does not count
                             them (crude, korobov, subregion) */
   uint64_t seed;         /* the context's seed */
+  int method;            /* the method that answered (ORMID_AUTO chooses one);
+                            written only when struct_size covers it */
 } ormid_result;
 
 /* Fills defaults: struct_size set, dimension 0, method ORMID_LATTICE, all
@@ -343,6 +353,23 @@ void ormid_options_init(ormid_options* options);
 
 /* Fills struct_size and zeros the rest. */
 void ormid_result_init(ormid_result* result);
+
+/* A log-probability: log_value = log P, log_error = an error estimate of
+ * log P (for a small error that is the relative error of P). A probability
+ * known to be 0 gives log_value -inf, log_error 0, status 0; a status-1
+ * result with no lower bound of P gives log_error +inf. */
+typedef struct ormid_log_result {
+  size_t struct_size;    /* sizeof(ormid_log_result), set by the caller */
+  double log_value;      /* log P */
+  double log_error;      /* error estimate of log P */
+  int status;            /* ORMID_STATUS_MET or ORMID_STATUS_BUDGET */
+  int64_t evaluations;   /* as in ormid_result */
+  uint64_t seed;         /* the context's seed */
+  int method;            /* the method that answered */
+} ormid_log_result;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_log_result_init(ormid_log_result* result);
 
 /* The rectangle probability of one problem with the context's continuing
  * states, on the calling thread. options NULL = the defaults of ormid_options_init. On an error
@@ -416,6 +443,198 @@ void ormid_batch_init(ormid_batch* batch);
  * row_offset splitting or a callback (see the header comment). */
 int ormid_probability_batch(ormid_context* context, const ormid_problem* problem,
                             const ormid_batch* batch, const ormid_options* options);
+
+/* The logarithm of the rectangle probability, as ormid_probability
+ * computes the probability (same states, same checks, same errors). Both
+ * tolerances bound the error of log P, which is the relative error of P:
+ * the tolerance is met when log_error <= max(abseps, releps). The tilted
+ * method computes log P natively, with relative accuracy however small P
+ * is; the other methods give the log of their value and carry the error
+ * over (log_error = -log(1 - error/value)). */
+int ormid_log_probability(ormid_context* context, const ormid_problem* problem,
+                          const ormid_options* options, ormid_log_result* result);
+
+/* A batch of log-probabilities: the rows as in ormid_batch, the outputs
+ * log values and their errors. Same determinism rules as
+ * ormid_probability_batch (row r uses stream r of the context's seed). */
+typedef struct ormid_log_batch {
+  size_t struct_size;      /* sizeof(ormid_log_batch) */
+  int64_t rows;            /* number of rows, >= 0 */
+  int64_t row_offset;      /* global index of row 0 (its stream), >= 0 */
+  const double* lower;     /* rows*n lower limits row-major, or NULL for all -inf */
+  const double* upper;     /* rows*n upper limits, or NULL for all +inf */
+  const int* infinity;     /* rows*n codes, or NULL (from the limits) */
+  const double* mean;      /* rows*n means, or NULL: the problem's mean for every row */
+  double* log_value;       /* out: rows log P */
+  double* log_error;       /* out: rows errors of log P */
+  int* status;             /* out: rows statuses */
+  int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+  int* method;             /* out: rows methods that answered, or NULL */
+} ormid_log_batch;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_log_batch_init(ormid_log_batch* batch);
+
+/* ormid_probability_batch for log-probabilities (same rules: shared inputs
+ * checked first, invalid rows marked, progress and cancellation). */
+int ormid_log_probability_batch(ormid_context* context, const ormid_problem* problem,
+                                const ormid_log_batch* batch, const ormid_options* options);
+
+/* ---- Truncated sampling ------------------------------------------------ */
+
+typedef struct ormid_sample_info {
+  size_t struct_size;       /* sizeof(ormid_sample_info), set by the caller */
+  int64_t count;            /* draws written */
+  int64_t proposals;        /* proposals made for them */
+  double acceptance_rate;   /* count / proposals */
+  double log_bound;         /* an upper bound of log P(lower <= X <= upper) */
+  uint64_t seed;            /* the context's seed */
+} ormid_sample_info;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_sample_info_init(ormid_sample_info* info);
+
+/* count independent draws of X given lower <= X <= upper (normal or t with
+ * the problem's mean and covariance or correlations; the method field is
+ * ignored), written row-major to out (count * n doubles). Exact: accept-
+ * reject with the tilted proposal, whose acceptance rate is reported in
+ * info (may be NULL). Draw i uses its own stream of the context's seed, so
+ * the draws depend only on (seed, i, the problem): the same seed repeats
+ * them (reseed for fresh ones) and the first k draws of a larger count are
+ * the same. Errors: ORMID_ERR_SAMPLE_COUNT (count < 0 or count * n above
+ * 2^40), ORMID_ERR_EMPTY_SET (the rectangle is empty), ORMID_ERR_ACCEPTANCE
+ * (a draw needed more than 10^7 proposals; the draws before it are written
+ * and counted in info), ORMID_ERR_NO_SADDLE (the proposal could not be
+ * tilted, e.g. a singular matrix that ties a constrained variable to the
+ * others), ORMID_ERR_NONCENTRALITY, and the problem checks of
+ * ormid_probability. */
+int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem, int64_t count,
+                           double* out, ormid_sample_info* info);
+
+/* ---- Log-probabilities ------------------------------------------------- */
+
+/* ---- Gradients of log-probabilities --------------------------------------
+ *
+ * The gradient of log P, P = P(lower <= X <= upper), with respect to the
+ * limits, the mean and the covariance (scale) matrix, for the normal and the
+ * central Student t problems of every method.
+ *
+ * The identities. Write X = mean + D T with D = diag(s), s_i = sqrt(S_ii),
+ * and T of correlation matrix R; a = D^-1 (lower - mean) and
+ * b = D^-1 (upper - mean) are the standardized limits, f_1 and f_2 the
+ * densities of one and two standardized variables (normal, or t with nu
+ * degrees of freedom), and P(rest | ...) the probability that the other
+ * variables lie in their intervals under the conditional law.
+ *   Limits: dP/db_i = f_1(b_i) P(rest | T_i = b_i), dP/da_i = -f_1(a_i)
+ *     P(rest | T_i = a_i). Given T_i = x the others are normal with means
+ *     r_ki x and covariance R_kl - r_ki r_li (normal), or t with nu + 1
+ *     degrees of freedom, the same location and that covariance times
+ *     (nu + x^2) / (nu + 1) (t). In the caller's units d/dupper_i =
+ *     (1/s_i) dP/db_i.
+ *   Mean: moving mean_i moves both limits of variable i the other way, so
+ *     dP/dmean_i = -(dP/dupper_i + dP/dlower_i); moving every limit and the
+ *     mean together changes nothing.
+ *   Correlations: the normal density solves the heat equation
+ *     d phi / d r_ij = d^2 phi / dx_i dx_j, so integrating over the
+ *     rectangle leaves the four corners (c_i, c_j) of the pair:
+ *       dP/dr_ij = sum +- f_2(c_i, c_j; r_ij) P(rest | T_i = c_i, T_j = c_j),
+ *     + at (b_i, b_j) and (a_i, a_j), - at the mixed corners. The t density
+ *     is a scale mixture of normals with variance V = nu / chi^2_nu; the
+ *     identity holds for each V with the weight V, and taking the weight
+ *     into the conditional law of V given the corner gives
+ *       dP/dr_ij = sum +- f_2(c) (nu + q)/nu P_nu(rest | c),
+ *     q = c' R_2^-1 c the corner's quadratic form, and P_nu the t with nu
+ *     degrees of freedom (not nu + 2), the conditional location and the
+ *     conditional covariance times (nu + q)/nu. In the caller's units
+ *     d/dS_ij = (1/(s_i s_j)) dP/dr_ij.
+ *   Variances: S_ii moves a_i, b_i and r_ij (j != i) through s_i, so by
+ *     the chain rule d/dS_ii = -1/(2 S_ii) (b_i dP/db_i + a_i dP/da_i +
+ *     sum_j r_ij dP/dr_ij).
+ *   Dividing by P gives the gradient of log P. Infinite limits contribute
+ *   nothing (their density is 0). A variable that the given ones fix (a
+ *   correlation of +-1) enters the conditional probability as 0 or 1
+ *   according to whether its fixed value lies in its interval.
+ *
+ * Conventions.
+ *   - d_cov[i*n + j] = d_cov[j*n + i] = d log P / d S_ij, where the
+ *     off-diagonal S_ij = S_ji is one entry of the symmetric matrix (moving
+ *     it moves both cells). Without a covariance matrix S is the correlation
+ *     matrix (unit variances). A pair with correlation +-1 has no derivative:
+ *     its entry and the two diagonal entries are NaN.
+ *   - Accuracy: P and every conditional probability are computed to the
+ *     relative tolerance options->releps, or 2.5e-4 when it is 0 (the
+ *     default); options->abseps is not used (a gradient of log P needs
+ *     relative accuracy); maxpts is the budget of each probability. status
+ *     is ORMID_STATUS_BUDGET when any of them missed its tolerance.
+ *   - Cost: besides P, one (n-1)-variate probability per finite limit and,
+ *     for d_cov, one (n-2)-variate probability per pair of finite limits
+ *     of every pair of variables (up to 2n(n-1)); leave d_cov NULL when it
+ *     is not needed.
+ *   - An empty rectangle (P = 0 whatever moves): log_value -inf, every
+ *     gradient component 0, status 0. A rectangle with an interval of width
+ *     zero: log_value -inf, d_upper +inf and d_lower -inf for those
+ *     variables, every other component 0, status 0. A probability that
+ *     comes out 0 or less for a rectangle of positive volume: log_value
+ *     -inf, log_error +inf, gradients NaN, status ORMID_STATUS_BUDGET.
+ *   - Error estimates (e_* arrays): for each component, the errors of its
+ *     conditional probabilities and of P carried through the identity.
+ *   - Non-central t has no gradient here: ORMID_ERR_NONCENTRALITY.
+ *   - Seeds: ormid_log_probability_gradient continues the context's states
+ *     as ormid_probability does; the batch gives row r stream r, as
+ *     ormid_probability_batch does, and spends it on P and then the
+ *     conditional probabilities in a fixed order, so a row's result is the
+ *     same to the bit whatever the threads and chunks. */
+
+/* The gradient of log P of the problem: d_lower, d_upper, d_mean (n each)
+ * and d_cov (n*n), each NULL to skip. result receives log P (it may be
+ * NULL). On an error code nothing is integrated and the outputs hold NaN. */
+int ormid_log_probability_gradient(ormid_context* context, const ormid_problem* problem,
+                                   const ormid_options* options, ormid_log_result* result,
+                                   double* d_lower, double* d_upper, double* d_mean,
+                                   double* d_cov);
+
+/* The same with error estimates of every component (e_lower, e_upper,
+ * e_mean of n, e_cov of n*n; each NULL to skip). */
+int ormid_log_probability_gradient_errors(ormid_context* context, const ormid_problem* problem,
+                                          const ormid_options* options,
+                                          ormid_log_result* result, double* d_lower,
+                                          double* d_upper, double* d_mean, double* d_cov,
+                                          double* e_lower, double* e_upper, double* e_mean,
+                                          double* e_cov);
+
+/* A batch of gradients: rows as in ormid_batch (limits, codes, means), the
+ * outputs row-major (rows*n, and rows*n*n for the covariance). */
+typedef struct ormid_gradient_batch {
+  size_t struct_size;      /* sizeof(ormid_gradient_batch) */
+  int64_t rows;            /* number of rows, >= 0 */
+  int64_t row_offset;      /* global index of row 0 (its stream), >= 0 */
+  const double* lower;     /* rows*n lower limits, or NULL for all -inf */
+  const double* upper;     /* rows*n upper limits, or NULL for all +inf */
+  const int* infinity;     /* rows*n codes, or NULL (from the limits) */
+  const double* mean;      /* rows*n means, or NULL: the problem's mean */
+  double* log_value;       /* out: rows log P (required) */
+  double* log_error;       /* out: rows errors of log P, or NULL */
+  int* status;             /* out: rows statuses (required) */
+  int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+  double* d_lower;         /* out: rows*n, or NULL */
+  double* d_upper;         /* out: rows*n, or NULL */
+  double* d_mean;          /* out: rows*n, or NULL */
+  double* d_cov;           /* out: rows*n*n, or NULL */
+  double* e_lower;         /* out: error estimates, each NULL to skip */
+  double* e_upper;
+  double* e_mean;
+  double* e_cov;
+  int* method;             /* out: rows methods that answered P, or NULL */
+} ormid_gradient_batch;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_gradient_batch_init(ormid_gradient_batch* batch);
+
+/* Every row's gradient on options->threads threads, with the checks,
+ * invalid rows, progress and cancelling of ormid_probability_batch. */
+int ormid_log_probability_gradient_batch(ormid_context* context, const ormid_problem* problem,
+                                         const ormid_gradient_batch* batch,
+                                         const ormid_options* options);
 
 /* ---- Equicoordinate quantiles ------------------------------------------ */
 

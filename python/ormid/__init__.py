@@ -17,17 +17,20 @@ from ._bivariate import bvn_cdf, bvt_cdf
 from ._cdf import mvn_cdf, mvt_cdf
 from ._comparisons import dunnett, dunnett_pvalues, tukey, tukey_pvalues
 from ._frozen import multivariate_normal, multivariate_t
+from ._logcdf import mvn_logcdf, mvt_logcdf
 from ._quadrature import gauss_rule
 from ._quantile import mvn_quantile, mvt_quantile
 from ._result import QuantileResult, Result
 from ._sobol import Sobol, sobol
+from ._truncated import truncated_rvs
 
 library_path = _native.library_path
 library_source = _native.library_source
 library_version = _native.version
 __version__ = library_version
 
-__all__ = ["mvn_cdf", "mvt_cdf", "multivariate_normal", "multivariate_t",
+__all__ = ["mvn_cdf", "mvt_cdf", "mvn_logcdf", "mvt_logcdf", "truncated_rvs",
+           "multivariate_normal", "multivariate_t",
            "dunnett", "dunnett_pvalues", "tukey", "tukey_pvalues", "mvn_quantile", "mvt_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
            "sobol", "Sobol", "Result", "QuantileResult", "library_path", "library_source",
            "library_version"]

@@ -10,7 +10,7 @@ import secrets
 
 import numpy as np
 
-METHODS = ("lattice", "crude", "korobov", "subregion", "spherical")
+METHODS = ("lattice", "crude", "korobov", "subregion", "spherical", "tilted", "auto")
 
 # The one set of defaults of every interface (the C library's
 # ormid_options_init, the command line, this package): evaluation budget

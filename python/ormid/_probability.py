@@ -333,11 +333,13 @@ def check_shared(shared):
 
 
 def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress=False,
-               mean_vector=None, checked=False):
+               mean_vector=None, checked=False, log=False):
     """The batch of rows upper[i], lower[i] (None: -inf), mean[i] (None:
     mean_vector, or 0) as global rows first_row + i; returns a dict of
     value, error, status and evaluations arrays. checked: the rows were
-    checked for NaN limits and means already (by prepare)."""
+    checked for NaN limits and means already (by prepare). log: value and
+    error are log P and its error (the log-probability batch), and the
+    dict has the answering method of every row too."""
     rows = upper.shape[0]
     for name, limits in () if checked else (("upper", upper), ("lower", lower)):
         if limits is not None and np.isnan(limits).any():
@@ -354,7 +356,7 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
     address = buffer.ctypes.data
     problem = shared.native(mean_vector)
     options = shared.options(threads)
-    batch = _native.batch()
+    batch = _native.log_batch() if log else _native.batch()
     batch.rows = rows
     batch.row_offset = first_row
     batch.upper = upper.ctypes.data
@@ -362,16 +364,25 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
         batch.lower = lower.ctypes.data
     if mean is not None:
         batch.mean = mean.ctypes.data
-    batch.value = address
-    batch.error = address + 8 * rows
+    if log:
+        batch.log_value = address
+        batch.log_error = address + 8 * rows
+        method = np.empty(rows, dtype=np.intc)
+        batch.method = method.ctypes.data
+    else:
+        batch.value = address
+        batch.error = address + 8 * rows
     batch.evaluations = address + 16 * rows
     batch.status = address + 24 * rows
     if shared.per_row:
+        if log:
+            raise ValueError("a matrix or df per rectangle is taken by mvn_cdf and mvt_cdf; "
+                             "call the log forms once per matrix")
         shared.add_rows(batch)
+    solve = _native.log_probability_batch if log else _native.probability_batch
 
     def call(context):
-        return _native.probability_batch(context, ctypes.byref(problem), ctypes.byref(batch),
-                                         ctypes.byref(options))
+        return solve(context, ctypes.byref(problem), ctypes.byref(batch), ctypes.byref(options))
 
     context = _native.contexts.lend(seed)
     try:
@@ -396,8 +407,11 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
         invalid = np.flatnonzero(status == _native.STATUS_INVALID_ROW)
         raise_for(code, shared.matrix_name,
                   first_row + int(invalid[0]) if shared.per_row and invalid.size else None)
-    return {"value": buffer[0], "error": buffer[1], "status": status,
-            "evaluations": buffer[2].view(np.int64)}
+    out = {"value": buffer[0], "error": buffer[1], "status": status,
+           "evaluations": buffer[2].view(np.int64)}
+    if log:
+        out["method"] = method
+    return out
 
 
 # The argument each of the library's error codes is about.
@@ -410,7 +424,8 @@ def _arguments_of_codes(matrix_name):
             _native.ERR_OPTIONS: "maxpts, abseps, releps and threads",
             _native.ERR_METHOD: "method", _native.ERR_PROBABILITY: "p",
             _native.ERR_TAIL: "tail", _native.ERR_STANDARD_DEVIATION: "std",
-            _native.ERR_POINT: "upper and lower", _native.ERR_BUDGET: "maxpts"}
+            _native.ERR_POINT: "upper and lower", _native.ERR_BUDGET: "maxpts",
+            _native.ERR_SAMPLE_COUNT: "size", _native.ERR_EMPTY_SET: "lower and upper"}
 
 
 def raise_for(code, matrix_name, row=None):
@@ -498,16 +513,22 @@ def _refuse_reversed(lower, upper, shape):
             "it" % (rectangle, i, float(lower[row, i]), float(upper[row, i])))
 
 
-def cdf(call):
+def cdf(call, log=False):
     """The shared body of mvn_cdf and mvt_cdf: the checked call solved as
-    one batch, as a Result of the limits' leading shape."""
+    one batch, as a Result of the limits' leading shape (log: of
+    mvn_logcdf and mvt_logcdf, value and error those of log P, with the
+    answering method of every rectangle)."""
     prepared = call.prepared
     out = solve_rows(prepared.shared, prepared.upper, prepared.lower, prepared.mean_rows,
                      seed=call.seed, threads=call.threads, first_row=call.first_row,
-                     progress=call.progress, mean_vector=prepared.mean_vector, checked=True)
+                     progress=call.progress, mean_vector=prepared.mean_vector, checked=True,
+                     log=log)
     shape = prepared.shape
     fields = [out[name].reshape(shape) for name in ("value", "error", "status",
                                                      "evaluations")]
     if call.index is not None:
         fields = _arguments.with_index(fields, call.index)
-    return Result(*fields, call.seed)
+    result = Result(*fields, call.seed)
+    if log:
+        result.method = out["method"].astype(np.int64).reshape(shape)
+    return result

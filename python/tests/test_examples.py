@@ -12,7 +12,8 @@ import ormid
 PACKAGE_PARENT = os.path.dirname(os.path.dirname(os.path.abspath(ormid.__file__)))
 EXAMPLE = os.path.join(PACKAGE_PARENT, "examples", "bivariate_correlation.py")
 MODULES = ["ormid", "ormid._cdf", "ormid._quantile", "ormid._bivariate", "ormid._quadrature",
-           "ormid._sobol", "ormid.dask", "ormid._frozen", "ormid._comparisons"]
+           "ormid._sobol", "ormid.dask", "ormid._frozen", "ormid._comparisons",
+           "ormid._logcdf"]
 
 
 def test_the_plot_example_writes_a_png(output_dir):

@@ -79,6 +79,34 @@ void run(Work& w) {
   general.covariance = g_shared.cov;
   w.failed |= ormid_probability_batch(c, &general, &b, &o) != ORMID_OK;
   for (int i = 0; i < kRows; ++i) add(w, value[i]);
+  // Gradients: a batch on worker threads and a single call.
+  constexpr int kGradientRows = 3;
+  double log_value[kGradientRows], d_upper[kGradientRows * kDim];
+  double d_cov[kGradientRows * kDim * kDim];
+  int gradient_status[kGradientRows];
+  ormid_gradient_batch gb;
+  ormid_gradient_batch_init(&gb);
+  gb.rows = kGradientRows;
+  gb.row_offset = w.id;
+  gb.lower = g_shared.lower;
+  gb.upper = g_shared.upper;
+  gb.log_value = log_value;
+  gb.status = gradient_status;
+  gb.d_upper = d_upper;
+  gb.d_cov = d_cov;
+  ormid_options go = o;
+  go.releps = 1e-3;
+  w.failed |= ormid_log_probability_gradient_batch(c, &general, &gb, &go) != ORMID_OK;
+  for (int i = 0; i < kGradientRows; ++i) {
+    add(w, d_upper[i * kDim]);
+    add(w, d_cov[i * kDim * kDim + 1]);
+  }
+  ormid_log_result lr;
+  ormid_log_result_init(&lr);
+  w.failed |= ormid_log_probability_gradient(c, &p, &go, &lr, nullptr, d_upper, nullptr,
+                                             d_cov) != ORMID_OK;
+  add(w, d_upper[1]);
+  add(w, d_cov[2]);
   ormid_quantile_result q;
   ormid_quantile_result_init(&q);
   p.method = ORMID_LATTICE;
