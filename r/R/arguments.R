@@ -101,7 +101,7 @@ seed_value <- function(seed) {
     return(list(text = text, report = if (number < 2^53) number else text))
   }
   seed <- number(seed, "seed", 0, 2^53, whole = TRUE)
-  list(text = format(seed, scientific = FALSE), report = seed)
+  list(text = sprintf("%.0f", seed), report = seed)
 }
 
 threads_value <- function(threads) {

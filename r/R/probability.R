@@ -30,12 +30,15 @@ mvt_cdf <- function(upper, lower = -Inf, mean = 0, sigma = NULL, corr = NULL, df
 layout <- function(arguments, n, n_source) {
   matrices <- Filter(is.matrix, arguments)
   if (is.null(n)) {
+    # n_source (words for the error messages) is a promise, formed only
+    # when a message needs it.
     if (length(matrices)) {
       n <- ncol(matrices[[1]])
-      n_source <- paste0(names(matrices)[1], " has ", n, " columns")
+      delayedAssign("n_source", paste0(names(matrices)[1], " has ", n, " columns"))
     } else {
       n <- max(lengths(arguments))
-      n_source <- paste0(names(arguments)[which.max(lengths(arguments))], " has length ", n)
+      delayedAssign("n_source", paste0(names(arguments)[which.max(lengths(arguments))],
+                                       " has length ", n))
     }
   }
   if (n < 1) fail("upper must have at least one variable")
@@ -98,10 +101,8 @@ rectangle_probability <- function(upper, lower, mean, sigma, corr, df, delta, me
   limits <- check_limits(upper, lower, mean)
   given <- if (is.matrix(sigma)) sigma else if (is.matrix(corr)) corr else NULL
   n <- if (!is.null(given)) nrow(given) else NULL
-  source <- if (!is.null(given))
-    paste0(if (is.matrix(sigma)) "sigma" else "corr", " is ", nrow(given), " x ",
-           ncol(given)) else NULL
-  shape <- layout(limits, n, source)
+  shape <- layout(limits, n, paste0(if (is.matrix(sigma)) "sigma" else "corr", " is ",
+                                    nrow(given), " x ", ncol(given)))
   n <- shape$n
   rows <- shape$rows
   capacity <- .Call(C_ormid_r_max_dimension, methods[[method]])

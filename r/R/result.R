@@ -9,6 +9,7 @@ status_messages <- c(
   "5" = "not computed: invalid input in this row")
 
 describe_status <- function(status) {
+  if (all(status == 0L)) return(rep.int(status_messages[[1]], length(status)))
   known <- status_messages[as.character(status)]
   known[is.na(known)] <- paste("unknown status", status[is.na(known)])
   unname(known)
