@@ -18,10 +18,27 @@
 namespace ormid::api {
 namespace {
 
+// The rows of a probability batch or of a log-probability batch: the same
+// inputs, and outputs that receive P and its error or log P and its error.
+struct BatchView {
+  int64_t rows;
+  int64_t row_offset;
+  const double* lower;
+  const double* upper;
+  const int* infinity;
+  const double* mean;
+  bool log_form;
+  double* value;         // P, or log P
+  double* error;         // its error
+  int* status;
+  int64_t* evaluations;  // or null
+  int* method;           // or null
+};
+
 struct BatchJob {
   const ormid_context* context;
   const SharedForm* form;
-  const ormid_batch* batch;
+  const BatchView* batch;
   Tolerances tolerances;
   int64_t next = 0;     // next row to claim (atomic)
   int64_t done = 0;     // rows finished (atomic)
@@ -48,7 +65,7 @@ void record_invalid(BatchJob& job, int64_t i, int code) {
 }
 
 void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
-  const ormid_batch& b = *job.batch;
+  const BatchView& b = *job.batch;
   const SharedForm& form = *job.form;
   const int64_t offset = i * form.n;
   RowForm row;
@@ -62,10 +79,12 @@ void solve_batch_row(BatchJob& job, MethodStates& states, int64_t i) {
     a = solve_row(states, form, row, job.tolerances);
   }
   if (a.code != ORMID_OK) record_invalid(job, i, a.code);
-  b.value[i] = a.value;
-  b.error[i] = a.error;
+  const bool answered = a.code == ORMID_OK;
+  b.value[i] = b.log_form && answered ? a.log_value : a.value;
+  b.error[i] = b.log_form && answered ? a.log_error : a.error;
   b.status[i] = a.status;
   if (b.evaluations) b.evaluations[i] = a.evaluations;
+  if (b.method) b.method[i] = a.method;
 }
 
 void run_rows(BatchJob& job, MethodStates& states) {
@@ -149,7 +168,7 @@ void report_progress(BatchJob& job, const CallOptions& call) {
   pthread_mutex_unlock(&job.mutex);
 }
 
-int run_batch(ormid_context& context, const ormid_batch& batch, const CallOptions& call) {
+int run_batch(ormid_context& context, const BatchView& batch, const CallOptions& call) {
   const int64_t rows = batch.rows;
   int threads = call.threads == 0 ? machine_cores() : call.threads;
   if (threads > rows) threads = static_cast<int>(rows);
@@ -199,6 +218,7 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
     batch.error[i] = __builtin_nan("");
     batch.status[i] = ORMID_STATUS_NOT_COMPUTED;
     if (batch.evaluations) batch.evaluations[i] = 0;
+    if (batch.method) batch.method[i] = -1;
   }
   if (call.progress && code == ORMID_OK) call.progress(call.progress_user, job.done, rows);
   if (code != ORMID_OK) return code;
@@ -211,22 +231,48 @@ int run_batch(ormid_context& context, const ormid_batch& batch, const CallOption
 
 using namespace ormid::api;
 
+namespace {
+
+// Checks shared by both batch forms, then the rows.
+int solve_batch(ormid_context* context, const ormid_problem* problem, const BatchView& view,
+                const ormid_options* options) {
+  int code = check_problem(problem);
+  CallOptions call;
+  if (code == ORMID_OK) code = read_options(options, call);
+  if (code != ORMID_OK) return code;
+  if (view.rows < 0 || view.row_offset < 0 || view.row_offset > INT64_MAX - view.rows)
+    return ORMID_ERR_ROWS;
+  if (view.rows > 0 && (!view.value || !view.error || !view.status))
+    return ORMID_ERR_NULL_ARGUMENT;
+  code = form_shared(*problem, *context->form, context->work);
+  if (code != ORMID_OK || view.rows == 0) return code;
+  call.tolerances.log_target = view.log_form;
+  return run_batch(*context, view, call);
+}
+
+}  // namespace
+
 extern "C" ORMID_EXPORT int ormid_probability_batch(ormid_context* context,
                                                     const ormid_problem* problem,
                                                     const ormid_batch* batch,
                                                     const ormid_options* options) {
   if (!context || !batch) return ORMID_ERR_NULL_ARGUMENT;
   if (!large_enough(batch)) return ORMID_ERR_STRUCT_SIZE;
-  int code = check_problem(problem);
-  CallOptions call;
-  if (code == ORMID_OK) code = read_options(options, call);
-  if (code != ORMID_OK) return code;
-  if (batch->rows < 0 || batch->row_offset < 0 ||
-      batch->row_offset > INT64_MAX - batch->rows)
-    return ORMID_ERR_ROWS;
-  if (batch->rows > 0 && (!batch->value || !batch->error || !batch->status))
-    return ORMID_ERR_NULL_ARGUMENT;
-  code = form_shared(*problem, *context->form, context->work);
-  if (code != ORMID_OK || batch->rows == 0) return code;
-  return run_batch(*context, *batch, call);
+  const BatchView view{batch->rows,  batch->row_offset, batch->lower,  batch->upper,
+                       batch->infinity, batch->mean,    false,         batch->value,
+                       batch->error, batch->status,     batch->evaluations, nullptr};
+  return solve_batch(context, problem, view, options);
+}
+
+extern "C" ORMID_EXPORT int ormid_log_probability_batch(ormid_context* context,
+                                                        const ormid_problem* problem,
+                                                        const ormid_log_batch* batch,
+                                                        const ormid_options* options) {
+  if (!context || !batch) return ORMID_ERR_NULL_ARGUMENT;
+  if (!large_enough(batch)) return ORMID_ERR_STRUCT_SIZE;
+  const BatchView view{batch->rows,      batch->row_offset, batch->lower,
+                       batch->upper,     batch->infinity,   batch->mean,
+                       true,             batch->log_value,  batch->log_error,
+                       batch->status,    batch->evaluations, batch->method};
+  return solve_batch(context, problem, view, options);
 }

@@ -38,6 +38,11 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "a standard deviation is not positive and finite",
     "a point is not a number",
     "maxpts is below the least the method needs for one estimate",
+    "reserved",
+    "sample count negative or too large",
+    "the rectangle has probability 0: nothing to sample",
+    "acceptance rate too low to draw the samples asked for",
+    "no saddle point found for the tilted proposal",
 };
 
 }  // namespace

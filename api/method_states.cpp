@@ -13,11 +13,19 @@ void reset_states(MethodStates& s, const CombinedMrgState& lattice_uniform,
   new (&s) MethodStates();
   s.lattice.uniform = lattice_uniform;
   s.classic.uniform = classic_uniform;
+  s.tilted.uniform = lattice_uniform;
 }
 
 void reset_method_states(MethodStates& s, int method, const CombinedMrgState& lattice_uniform,
                          const CombinedMrgState& classic_uniform) {
-  if (method == ORMID_LATTICE) {
+  if (method == ORMID_TILTED || method == ORMID_AUTO) {
+    // The tilted working storage is rewritten by every problem: only the
+    // generator starts afresh.
+    s.tilted.uniform = lattice_uniform;
+  }
+  // The tilted method hands problems it cannot put in sequential form
+  // (singular matrices) to the lattice method, so it resets that too.
+  if (method == ORMID_LATTICE || method == ORMID_TILTED || method == ORMID_AUTO) {
     new (&s.lattice) lattice::LatticeLibraryState();
     s.lattice.uniform = lattice_uniform;
     return;

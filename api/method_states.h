@@ -3,7 +3,7 @@
 // chi cache and driver; the classic methods' shared generator, density
 // cache and integrand; the Korobov method's progress; the subregion
 // method's work space; the spherical-radial method's state and radial
-// cache. A context owns one for its continuing calls and one per batch
+// cache; the tilted method's generator and working storage. A context owns one for its continuing calls and one per batch
 // worker.
 #ifndef ORMID_API_METHOD_STATES_H
 #define ORMID_API_METHOD_STATES_H
@@ -14,6 +14,7 @@
 #include "mvt/rng/combined_mrg.h"
 #include "mvt/spherical/spherical_method.h"
 #include "mvt/subregion/subregion_driver.h"
+#include "mvt/tilted/tilted_state.h"
 
 namespace ormid::api {
 
@@ -23,6 +24,7 @@ struct MethodStates {
   classic::KorobovProgress kromvt;
   subregion::SubregionState subregion;
   spherical::SphericalMethodState spherical;
+  tilted::TiltedState tilted;  // its generator starts where the lattice one does
 };
 
 // The states of a fresh process with the two generators set as given.

@@ -47,6 +47,18 @@ ORMID_EXPORT void ormid_quantile_result_init(ormid_quantile_result* r) {
   r->struct_size = sizeof *r;
 }
 
+ORMID_EXPORT void ormid_log_result_init(ormid_log_result* r) {
+  if (!r) return;
+  memset(r, 0, sizeof *r);
+  r->struct_size = sizeof *r;
+}
+
+ORMID_EXPORT void ormid_log_batch_init(ormid_log_batch* b) {
+  if (!b) return;
+  memset(b, 0, sizeof *b);
+  b->struct_size = sizeof *b;
+}
+
 ORMID_EXPORT int ormid_method_max_dimension(int method) { return method_capacity(method); }
 
 ORMID_EXPORT int ormid_probability(ormid_context* context, const ormid_problem* problem,
@@ -58,6 +70,8 @@ ORMID_EXPORT int ormid_probability(ormid_context* context, const ormid_problem* 
   result->status = ORMID_STATUS_INVALID_ROW;
   result->evaluations = 0;
   result->seed = context->seed;
+  const bool has_method = holds(result, offsetof(ormid_result, method) + sizeof(int));
+  if (has_method) result->method = -1;
   int code = check_problem(problem);
   CallOptions call;
   if (code == ORMID_OK) code = read_options(options, call);
@@ -72,6 +86,37 @@ ORMID_EXPORT int ormid_probability(ormid_context* context, const ormid_problem* 
   result->error = a.error;
   result->status = a.status;
   result->evaluations = a.evaluations;
+  if (has_method) result->method = a.method;
+  return a.code;
+}
+
+ORMID_EXPORT int ormid_log_probability(ormid_context* context, const ormid_problem* problem,
+                                       const ormid_options* options, ormid_log_result* result) {
+  if (!context || !result) return ORMID_ERR_NULL_ARGUMENT;
+  if (!large_enough(result)) return ORMID_ERR_STRUCT_SIZE;
+  result->log_value = __builtin_nan("");
+  result->log_error = __builtin_nan("");
+  result->status = ORMID_STATUS_INVALID_ROW;
+  result->evaluations = 0;
+  result->seed = context->seed;
+  result->method = -1;
+  int code = check_problem(problem);
+  CallOptions call;
+  if (code == ORMID_OK) code = read_options(options, call);
+  if (code == ORMID_OK) code = form_shared(*problem, *context->form, context->work);
+  RowForm row;
+  if (code == ORMID_OK)
+    code = form_row(*context->form, problem->lower, problem->upper, problem->infinity,
+                    problem->mean, row);
+  if (code != ORMID_OK) return code;
+  call.tolerances.log_target = true;
+  const RowAnswer a = solve_row(*context->sequential, *context->form, row, call.tolerances);
+  if (a.code != ORMID_OK) return a.code;
+  result->log_value = a.log_value;
+  result->log_error = a.log_error;
+  result->status = a.status;
+  result->evaluations = a.evaluations;
+  result->method = a.method;
   return a.code;
 }
 

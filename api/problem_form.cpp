@@ -57,7 +57,9 @@ int form_correlation(int n, const double* corr, SharedForm& form) {
 
 int method_capacity(int method) {
   switch (method) {
-    case ORMID_LATTICE: return 100;
+    case ORMID_LATTICE:
+    case ORMID_TILTED:
+    case ORMID_AUTO: return 100;
     case ORMID_CRUDE:
     case ORMID_KOROBOV:
     case ORMID_SUBREGION: return 20;
@@ -78,17 +80,23 @@ int form_shared(const ormid_problem& problem, SharedForm& form, double* work) {
   const int n = problem.dimension;
   if (n < 1 || n > capacity) return ORMID_ERR_DIMENSION;
   const int nu = integer_degrees_of_freedom(problem.df);
-  if (nu < 0 || (nu == 0 && problem.method != ORMID_LATTICE)) return ORMID_ERR_DEGREES_OF_FREEDOM;
+  const bool takes_normal = problem.method == ORMID_LATTICE || problem.method == ORMID_TILTED ||
+                            problem.method == ORMID_AUTO;
+  if (nu < 0 || (nu == 0 && !takes_normal)) return ORMID_ERR_DEGREES_OF_FREEDOM;
   form.n = n;
   form.method = problem.method;
   form.nu = nu;
   form.mean = problem.mean;
+  form.has_nc = false;
   for (int i = 0; i < n; ++i) form.nc[i] = 0.0;
   if (problem.noncentrality) {
-    if (problem.method != ORMID_LATTICE) return ORMID_ERR_NONCENTRALITY;
+    // The automatic choice takes the lattice method for them.
+    if (problem.method != ORMID_LATTICE && problem.method != ORMID_AUTO)
+      return ORMID_ERR_NONCENTRALITY;
     for (int i = 0; i < n; ++i) {
       if (!finite(problem.noncentrality[i])) return ORMID_ERR_NONCENTRALITY;
       form.nc[i] = problem.noncentrality[i];
+      if (form.nc[i] != 0) form.has_nc = true;
     }
   }
   const int code = problem.covariance ? form_covariance(n, problem.covariance, form)

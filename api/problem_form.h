@@ -25,6 +25,7 @@ struct SharedForm {
   double sd[kMaxDimension];     // sqrt of the variances (1 without covariance)
   double corr[kMaxCorrelations];
   double nc[kMaxDimension];     // non-centralities (0 without)
+  bool has_nc;                  // a non-centrality is not 0
   const double* mean;           // the problem's mean, or null
 };
 

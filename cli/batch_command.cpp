@@ -87,19 +87,25 @@ void add_row(const TextRow& row, int n, std::vector<double>& lower, std::vector<
   }
 }
 
-void add_result(Output& out, bool json, long long number, const Result& r) {
+void add_result(Output& out, bool json, bool log, long long number, const Result& r) {
   if (json) {
     out.add(number == 1 ? "\n  {\"row\": " : ",\n  {\"row\": ");
     out.add(std::to_string(number));
-    out.add(", \"value\": ");
+    out.add(log ? ", \"log_value\": " : ", \"value\": ");
     out.add_json_number(r.value);
-    out.add(", \"error\": ");
+    out.add(log ? ", \"log_error\": " : ", \"error\": ");
     out.add_json_number(r.error);
     out.add(", \"status\": ");
     out.add_json_number(r.status);
     out.add(", \"meaning\": \"");
     out.add(status_meaning(r.status));
-    out.add("\"}");
+    out.add("\"");
+    if (r.method >= 0) {
+      out.add(", \"method\": \"");
+      out.add(method_name(r.method));
+      out.add("\"");
+    }
+    out.add("}");
   } else {
     out.add(std::to_string(number));
     out.add(',');
@@ -123,7 +129,8 @@ int run_batch_command(const Words& words) {
                           {"--releps", nullptr, true}, {"--json", nullptr, false},
                           {"--output", "-o", true},   {"--mean", nullptr, true},
                           {"--cov", nullptr, true},   {"--seed", nullptr, true},
-                          {"--threads", nullptr, true}, {"--help", "-h", false}});
+                          {"--threads", nullptr, true}, {"--log", nullptr, false},
+                          {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();
     return 0;
@@ -133,7 +140,7 @@ int run_batch_command(const Words& words) {
   if (!options.has("--dim")) bad_input("--dim (the dimension of every row) is required");
   int n = static_cast<int>(parse_whole(options.get("--dim"), "--dim", 1, kMaxDimension));
   const Method& method = find_method(options.get("--method", "lattice"));
-  ReentrantSettings reentrant_settings = read_reentrant_settings(options, n);
+  ReentrantSettings reentrant_settings = read_reentrant_settings(options, n, method);
   BatchFunction function{&method, nullptr};
   if (!reentrant_settings.used) function = find_batch_function(method, options.get("--library", "mvt"));
   Settings settings = read_settings(options, method, n, false);
@@ -151,7 +158,8 @@ int run_batch_command(const Words& words) {
   } else if (show_progress) {
     slice = std::min(slice, kProgressRows);
   }
-  out.add(json ? "[" : "row,value,error,status\n");
+  const bool log = reentrant_settings.log;
+  out.add(json ? "[" : (log ? "row,log_value,log_error,status\n" : "row,value,error,status\n"));
 
   std::vector<double> lower, upper, codes;
   std::vector<Result> results;
@@ -181,7 +189,7 @@ int run_batch_command(const Words& words) {
     } else {
       run_batch(function, settings, count, lower, upper, codes, results);
     }
-    for (const Result& r : results) add_result(out, json, ++done, r);
+    for (const Result& r : results) add_result(out, json, log, ++done, r);
     if (show_progress && done >= kProgressRows) {
       draw_progress(done, reader, false);
       drawn = true;

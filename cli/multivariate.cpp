@@ -16,6 +16,8 @@ constexpr Method kMethods[] = {
     {"korobov", "dllkromvt", "_dllkromvt", nullptr, false, 2},
     {"subregion", "dllsadmvt", "_dllsadmvt", nullptr, false, 3},
     {"spherical", "dllsphmvt", "_dllsphmvt", nullptr, false, 4},
+    {"tilted", nullptr, nullptr, nullptr, false, 5, true},
+    {"auto", nullptr, nullptr, nullptr, true, 6, true},
 };
 
 using ClassicBatch = int (*)(double*, double*, double*, double*, double*, double*, double*,
@@ -31,7 +33,14 @@ constexpr double kMatrixTolerance = 1e-12;
 const Method& find_method(const std::string& name) {
   for (const Method& method : kMethods)
     if (name == method.name) return method;
-  bad_input("unknown method '" + echoed(name) + "' (lattice, crude, korobov, subregion, spherical)");
+  bad_input("unknown method '" + echoed(name) +
+            "' (lattice, crude, korobov, subregion, spherical, tilted, auto)");
+}
+
+const char* method_name(int code) {
+  for (const Method& method : kMethods)
+    if (method.reentrant_method == code) return method.name;
+  return "";
 }
 
 BatchFunction find_batch_function(const Method& method, const std::string& library) {
@@ -107,13 +116,13 @@ Settings read_settings(const Options& options, const Method& method, int n, bool
   } else if (nu_required) {
     bad_input("--nu (degrees of freedom) is required");
   }
-  if (!method.lattice && settings.nu < 1)
+  if (!method.normal && settings.nu < 1)
     bad_input(std::string("the ") + method.name +
               " method computes Student t probabilities only: give --nu of at least 1, or use "
               "the lattice method");
   settings.delta.assign(static_cast<size_t>(settings.n), 0.0);
   if (options.has("--delta")) {
-    if (!method.lattice) bad_input("--delta (non-centrality) needs the lattice method");
+    if (!method.lattice) bad_input("--delta (non-centrality) needs the lattice or auto method");
     std::vector<double> delta = parse_number_list(options.get("--delta"), "--delta");
     if (delta.size() != settings.delta.size())
       bad_input("--delta: " + std::to_string(settings.n) + " non-centralities needed, got " +
@@ -186,7 +195,11 @@ const char* const kSettingsHelp =
     "  --corr R,...        correlations: n(n-1)/2 packed values (the strictly lower\n"
     "                      triangle row by row: r21,r31,r32,...) or the full n*n\n"
     "                      matrix row by row; default: independent variables\n"
-    "  --method M          lattice (default), crude, korobov, subregion, spherical\n"
+    "  --method M          lattice (default), crude, korobov, subregion, spherical,\n"
+    "                      tilted (rare events, relative accuracy; libormid) or\n"
+    "                      auto (lattice or tilted per problem; libormid)\n"
+    "  --log               log P and the error of log P (libormid); the tolerances\n"
+    "                      then bound the error of log P (the relative error of P)\n"
     "  --library L         mvt (default), mvt1 (classic methods) or mvt2 (lattice)\n"
     "  --delta D,...       non-centralities, one per variable (lattice only)\n"
     "  --maxpts N          evaluation budget (default 100000; spherical: directions)\n"

@@ -18,9 +18,17 @@ struct Method {
   const char* mvt2_export;  // name in libormid-mvt2, nullptr when absent
   bool lattice;             // takes non-centralities and the normal case
   int reentrant_method;     // its code in libormid
+  bool normal = lattice;    // takes the normal case (tilted: without non-centralities)
 };
 
-// The method called `name` (lattice, crude, korobov, subregion, spherical).
+// A method only libormid has (no export of the five libraries).
+inline bool reentrant_only(const Method& method) { return method.mvt_export == nullptr; }
+
+// The name of a libormid method code ("tilted" for 5); "" for others.
+const char* method_name(int code);
+
+// The method called `name` (lattice, crude, korobov, subregion, spherical,
+// tilted, auto).
 const Method& find_method(const std::string& name);
 
 // The batch function of `method` in the library named by --library (mvt,
@@ -68,6 +76,7 @@ struct Result {
   double value;
   double error;
   double status;
+  int method = -1;  // the libormid method that answered, -1 when not known
 };
 
 // Solves `rows` problems (lower, upper, codes row-major, n per row) with one

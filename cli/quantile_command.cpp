@@ -74,7 +74,7 @@ int run_quantile(const Words& words) {
   double tolerance = parse_number(options.get("--tolerance", "0"), "--tolerance");
   if (!(tolerance >= 0)) bad_input("--tolerance must not be negative");
   const Method& method = find_method(options.get("--method", "lattice"));
-  ReentrantSettings reentrant = read_reentrant_settings(options, n);
+  ReentrantSettings reentrant = read_reentrant_settings(options, n, method);
   Settings settings = read_settings(options, method, n, false);
 
   Output out(options.get("--output"));

@@ -46,7 +46,7 @@ int run_rectangle(const Words& words, bool student) {
                           {"--json", nullptr, false},  {"--output", "-o", true},
                           {"--mean", nullptr, true},   {"--cov", nullptr, true},
                           {"--seed", nullptr, true},   {"--threads", nullptr, true},
-                          {"--help", "-h", false}});
+                          {"--log", nullptr, false},   {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help(student);
     return 0;
@@ -83,7 +83,7 @@ int run_rectangle(const Words& words, bool student) {
   }
 
   const Method& method = find_method(options.get("--method", "lattice"));
-  ReentrantSettings reentrant = read_reentrant_settings(options, n);
+  ReentrantSettings reentrant = read_reentrant_settings(options, n, method);
   Settings settings = read_settings(options, method, n, student);
 
   Output out(options.get("--output"));
@@ -95,13 +95,23 @@ int run_rectangle(const Words& words, bool student) {
     run_batch(function, settings, 1, lower, upper, codes, results);
   }
   const Result& r = results.front();
+  // The answering method is shown when the program chose it.
+  const bool chosen = method.reentrant_method == 6 && r.method >= 0;
   if (options.has("--json")) {
-    out.add("{\"value\": " + format_json_number(r.value) + ", \"error\": " +
+    const std::string v = reentrant.log ? "log_value" : "value";
+    const std::string e = reentrant.log ? "log_error" : "error";
+    out.add("{\"" + v + "\": " + format_json_number(r.value) + ", \"" + e + "\": " +
             format_json_number(r.error) + ", \"status\": " + format_json_number(r.status) +
-            ", \"meaning\": \"" + status_meaning(r.status) + "\"}\n");
+            ", \"meaning\": \"" + status_meaning(r.status) + "\"" +
+            (chosen ? std::string(", \"method\": \"") + method_name(r.method) + "\"" : "") +
+            "}\n");
   } else {
-    out.add("value   " + format_number(r.value) + "\nerror   " + format_number(r.error) +
-            "\nstatus  " + format_number(r.status) + " (" + status_meaning(r.status) + ")\n");
+    out.add(std::string(reentrant.log ? "log value  " : "value   ") + format_number(r.value) +
+            (reentrant.log ? "\nlog error  " : "\nerror   ") + format_number(r.error) +
+            (reentrant.log ? "\nstatus     " : "\nstatus  ") + format_number(r.status) + " (" +
+            status_meaning(r.status) + ")\n");
+    if (chosen) out.add(std::string(reentrant.log ? "method     " : "method  ") +
+                        method_name(r.method) + "\n");
   }
   out.finish();
   return 0;

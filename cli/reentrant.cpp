@@ -27,6 +27,10 @@ struct Exports {
   decltype(&ormid_probability_batch) probability_batch;
   decltype(&ormid_quantile_result_init) quantile_result_init;
   decltype(&ormid_quantile) quantile;
+  decltype(&ormid_log_result_init) log_result_init;
+  decltype(&ormid_log_probability) log_probability;
+  decltype(&ormid_log_batch_init) log_batch_init;
+  decltype(&ormid_log_probability_batch) log_probability_batch;
 };
 
 const Exports& exports() {
@@ -45,6 +49,11 @@ const Exports& exports() {
     e.quantile_result_init =
         library.function<decltype(e.quantile_result_init)>("ormid_quantile_result_init");
     e.quantile = library.function<decltype(e.quantile)>("ormid_quantile");
+    e.log_result_init = library.function<decltype(e.log_result_init)>("ormid_log_result_init");
+    e.log_probability = library.function<decltype(e.log_probability)>("ormid_log_probability");
+    e.log_batch_init = library.function<decltype(e.log_batch_init)>("ormid_log_batch_init");
+    e.log_probability_batch =
+        library.function<decltype(e.log_probability_batch)>("ormid_log_probability_batch");
     return e;
   }();
   return loaded;
@@ -111,14 +120,15 @@ struct ContextOwner {
 
 }  // namespace
 
-ReentrantSettings read_reentrant_settings(const Options& options, int n) {
+ReentrantSettings read_reentrant_settings(const Options& options, int n, const Method& method) {
   ReentrantSettings r;
+  r.log = options.has("--log");
   r.used = options.has("--mean") || options.has("--cov") || options.has("--seed") ||
-           options.has("--threads");
+           options.has("--threads") || r.log || reentrant_only(method);
   if (!r.used) return r;
   if (options.has("--library"))
-    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed and "
-              "--threads use libormid");
+    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed, "
+              "--threads, --log and the methods tilted and auto use libormid");
   if (options.has("--mean")) {
     r.mean = parse_number_list(options.get("--mean"), "--mean");
     if (r.mean.size() != static_cast<size_t>(n))
@@ -162,10 +172,17 @@ Result solve_reentrant(const Method& method, const Settings& settings,
   arrays.problem.upper = upper.data();
   arrays.problem.infinity = infinity.data();
   ContextOwner owner{new_context(reentrant.seed)};
+  if (reentrant.log) {
+    ormid_log_result result;
+    exports().log_result_init(&result);
+    check(exports().log_probability(owner.context, &arrays.problem, &arrays.options, &result));
+    return Result{result.log_value, result.log_error, static_cast<double>(result.status),
+                  result.method};
+  }
   ormid_result result;
   exports().result_init(&result);
   check(exports().probability(owner.context, &arrays.problem, &arrays.options, &result));
-  return Result{result.value, result.error, static_cast<double>(result.status)};
+  return Result{result.value, result.error, static_cast<double>(result.status), result.method};
 }
 
 ReentrantBatch::ReentrantBatch(const Method& method, const Settings& settings,
@@ -183,7 +200,7 @@ void ReentrantBatch::solve(long long first_row, int rows, const std::vector<doub
   describe(method_, settings_, reentrant_, arrays);
   std::vector<int> infinity = integer_codes(codes);
   std::vector<double> value(static_cast<size_t>(rows) + 1), error(value.size());
-  std::vector<int> status(value.size());
+  std::vector<int> status(value.size()), method(value.size(), -1);
   ormid_batch batch;
   exports().batch_init(&batch);
   batch.rows = rows;
@@ -194,6 +211,17 @@ void ReentrantBatch::solve(long long first_row, int rows, const std::vector<doub
   batch.value = value.data();
   batch.error = error.data();
   batch.status = status.data();
+  ormid_log_batch log_batch;
+  exports().log_batch_init(&log_batch);
+  log_batch.rows = rows;
+  log_batch.row_offset = first_row;
+  log_batch.lower = lower.data();
+  log_batch.upper = upper.data();
+  log_batch.infinity = infinity.data();
+  log_batch.log_value = value.data();
+  log_batch.log_error = error.data();
+  log_batch.status = status.data();
+  log_batch.method = method.data();
   if (progress) {
     arrays.options.progress = [](void* user, std::int64_t done, std::int64_t) {
       (*static_cast<const std::function<void(long long)>*>(user))(static_cast<long long>(done));
@@ -202,9 +230,12 @@ void ReentrantBatch::solve(long long first_row, int rows, const std::vector<doub
     arrays.options.progress_user = const_cast<std::function<void(long long)>*>(&progress);
     arrays.options.progress_interval = 0.1;
   }
-  check(exports().probability_batch(static_cast<ormid_context*>(context_), &arrays.problem, &batch,
-                                    &arrays.options));
-  for (int i = 0; i < rows; ++i) results.push_back(Result{value[i], error[i], static_cast<double>(status[i])});
+  ormid_context* context = static_cast<ormid_context*>(context_);
+  check(reentrant_.log
+            ? exports().log_probability_batch(context, &arrays.problem, &log_batch, &arrays.options)
+            : exports().probability_batch(context, &arrays.problem, &batch, &arrays.options));
+  for (int i = 0; i < rows; ++i)
+    results.push_back(Result{value[i], error[i], static_cast<double>(status[i]), method[i]});
 }
 
 QuantileAnswer solve_quantile(const Method& method, const Settings& settings,

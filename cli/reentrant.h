@@ -23,11 +23,13 @@ struct ReentrantSettings {
   int threads = 0;          // batch threads; 0: every core
   std::vector<double> mean; // n values, or empty for 0
   std::vector<double> cov;  // n*n row-major, or empty: the correlations
+  bool log = false;         // --log: log P and its error
 };
 
-// Reads --mean, --cov, --seed, --threads for an n-variable problem (--cov
-// and --corr exclude each other; --library belongs to the five libraries).
-ReentrantSettings read_reentrant_settings(const Options& options, int n);
+// Reads --mean, --cov, --seed, --threads, --log for an n-variable problem
+// (--cov and --corr exclude each other; --library belongs to the five
+// libraries). A method only libormid has, and --log, choose libormid too.
+ReentrantSettings read_reentrant_settings(const Options& options, int n, const Method& method);
 
 // The option lines of --help.
 extern const char* const kReentrantHelp;

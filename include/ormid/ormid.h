@@ -160,7 +160,11 @@ extern "C" {
 #define ORMID_ERR_STANDARD_DEVIATION 27  /* a standard deviation not positive and finite */
 #define ORMID_ERR_POINT 28               /* a distribution function argument that is NaN */
 #define ORMID_ERR_BUDGET 29              /* maxpts below the least the method needs for one estimate */
-#define ORMID_ERR_COUNT 30               /* number of error codes (not a code) */
+#define ORMID_ERR_SAMPLE_COUNT 31        /* truncated sampling: count negative or too large */
+#define ORMID_ERR_EMPTY_SET 32           /* truncated sampling: the rectangle has probability 0 */
+#define ORMID_ERR_ACCEPTANCE 33          /* truncated sampling: acceptance too low to finish */
+#define ORMID_ERR_NO_SADDLE 34           /* tilted method: no saddle point found for the proposal */
+#define ORMID_ERR_COUNT 35               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
@@ -174,6 +178,10 @@ extern "C" {
 #define ORMID_KOROBOV 2    /* randomized Korobov lattice rules, t; n <= 20 */
 #define ORMID_SUBREGION 3  /* deterministic subregion adaptive cubature, t; n <= 20 */
 #define ORMID_SPHERICAL 4  /* stochastic spherical-radial, t; n <= 50 */
+#define ORMID_TILTED 5     /* minimax-tilted importance sampling, normal and t; n <= 100;
+                              relative accuracy in the far tails, log P natively */
+#define ORMID_AUTO 6       /* chooses lattice or tilted per problem (result.method says
+                              which answered); n <= 100 */
 
 /* Quantile tails. */
 #define ORMID_TAIL_LOWER 0 /* P(X_i <= q for all i) = p */
@@ -275,6 +283,8 @@ typedef struct ormid_result {
                             (spherical); -1 when the method does not count
                             them (crude, korobov, subregion) */
   uint64_t seed;         /* the context's seed */
+  int method;            /* the method that answered (ORMID_AUTO chooses one);
+                            written only when struct_size covers it */
 } ormid_result;
 
 /* Fills defaults: struct_size set, dimension 0, method ORMID_LATTICE, all
@@ -287,6 +297,23 @@ void ormid_options_init(ormid_options* options);
 
 /* Fills struct_size and zeros the rest. */
 void ormid_result_init(ormid_result* result);
+
+/* A log-probability: log_value = log P, log_error = an error estimate of
+ * log P (for a small error that is the relative error of P). A probability
+ * known to be 0 gives log_value -inf, log_error 0, status 0; a status-1
+ * result with no lower bound of P gives log_error +inf. */
+typedef struct ormid_log_result {
+  size_t struct_size;    /* sizeof(ormid_log_result), set by the caller */
+  double log_value;      /* log P */
+  double log_error;      /* error estimate of log P */
+  int status;            /* ORMID_STATUS_MET or ORMID_STATUS_BUDGET */
+  int64_t evaluations;   /* as in ormid_result */
+  uint64_t seed;         /* the context's seed */
+  int method;            /* the method that answered */
+} ormid_log_result;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_log_result_init(ormid_log_result* result);
 
 /* The rectangle probability of one problem with the context's continuing
  * states, on the calling thread. options NULL = the defaults of ormid_options_init. On an error
@@ -330,6 +357,73 @@ void ormid_batch_init(ormid_batch* batch);
  * splitting (see the header comment). */
 int ormid_probability_batch(ormid_context* context, const ormid_problem* problem,
                             const ormid_batch* batch, const ormid_options* options);
+
+/* The logarithm of the rectangle probability, as ormid_probability
+ * computes the probability (same states, same checks, same errors). Both
+ * tolerances bound the error of log P, which is the relative error of P:
+ * the tolerance is met when log_error <= max(abseps, releps). The tilted
+ * method computes log P natively, with relative accuracy however small P
+ * is; the other methods give the log of their value and carry the error
+ * over (log_error = -log(1 - error/value)). */
+int ormid_log_probability(ormid_context* context, const ormid_problem* problem,
+                          const ormid_options* options, ormid_log_result* result);
+
+/* A batch of log-probabilities: the rows as in ormid_batch, the outputs
+ * log values and their errors. Same determinism rules as
+ * ormid_probability_batch (row r uses stream r of the context's seed). */
+typedef struct ormid_log_batch {
+  size_t struct_size;      /* sizeof(ormid_log_batch) */
+  int64_t rows;            /* number of rows, >= 0 */
+  int64_t row_offset;      /* global index of row 0 (its stream), >= 0 */
+  const double* lower;     /* rows*n lower limits row-major, or NULL for all -inf */
+  const double* upper;     /* rows*n upper limits, or NULL for all +inf */
+  const int* infinity;     /* rows*n codes, or NULL (from the limits) */
+  const double* mean;      /* rows*n means, or NULL: the problem's mean for every row */
+  double* log_value;       /* out: rows log P */
+  double* log_error;       /* out: rows errors of log P */
+  int* status;             /* out: rows statuses */
+  int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+  int* method;             /* out: rows methods that answered, or NULL */
+} ormid_log_batch;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_log_batch_init(ormid_log_batch* batch);
+
+/* ormid_probability_batch for log-probabilities (same rules: shared inputs
+ * checked first, invalid rows marked, progress and cancellation). */
+int ormid_log_probability_batch(ormid_context* context, const ormid_problem* problem,
+                                const ormid_log_batch* batch, const ormid_options* options);
+
+/* ---- Truncated sampling ------------------------------------------------ */
+
+typedef struct ormid_sample_info {
+  size_t struct_size;       /* sizeof(ormid_sample_info), set by the caller */
+  int64_t count;            /* draws written */
+  int64_t proposals;        /* proposals made for them */
+  double acceptance_rate;   /* count / proposals */
+  double log_bound;         /* an upper bound of log P(lower <= X <= upper) */
+  uint64_t seed;            /* the context's seed */
+} ormid_sample_info;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_sample_info_init(ormid_sample_info* info);
+
+/* count independent draws of X given lower <= X <= upper (normal or t with
+ * the problem's mean and covariance or correlations; the method field is
+ * ignored), written row-major to out (count * n doubles). Exact: accept-
+ * reject with the tilted proposal, whose acceptance rate is reported in
+ * info (may be NULL). Draw i uses its own stream of the context's seed, so
+ * the draws depend only on (seed, i, the problem): the same seed repeats
+ * them (reseed for fresh ones) and the first k draws of a larger count are
+ * the same. Errors: ORMID_ERR_SAMPLE_COUNT (count < 0 or count * n above
+ * 2^40), ORMID_ERR_EMPTY_SET (the rectangle is empty), ORMID_ERR_ACCEPTANCE
+ * (a draw needed more than 10^7 proposals; the draws before it are written
+ * and counted in info), ORMID_ERR_NO_SADDLE (the proposal could not be
+ * tilted, e.g. a singular matrix that ties a constrained variable to the
+ * others), ORMID_ERR_NONCENTRALITY, and the problem checks of
+ * ormid_probability. */
+int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem, int64_t count,
+                           double* out, ormid_sample_info* info);
 
 /* ---- Equicoordinate quantiles ------------------------------------------ */
 

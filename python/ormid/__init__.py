@@ -15,16 +15,18 @@ batches on Dask are in :mod:`ormid.dask`.
 from . import _native
 from ._bivariate import bvn_cdf, bvt_cdf
 from ._cdf import mvn_cdf, mvt_cdf
+from ._logcdf import mvn_logcdf, mvt_logcdf
 from ._quadrature import gauss_rule
 from ._quantile import mvn_quantile
 from ._result import QuantileResult, Result
 from ._sobol import Sobol, sobol
+from ._truncated import truncated_rvs
 
 library_path = _native.library_path
 library_source = _native.library_source
 library_version = _native.version
 __version__ = library_version
 
-__all__ = ["mvn_cdf", "mvt_cdf", "mvn_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
+__all__ = ["mvn_cdf", "mvt_cdf", "mvn_logcdf", "mvt_logcdf", "truncated_rvs", "mvn_quantile", "bvn_cdf", "bvt_cdf", "gauss_rule",
            "sobol", "Sobol", "Result", "QuantileResult", "library_path", "library_source",
            "library_version"]

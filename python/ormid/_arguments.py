@@ -9,7 +9,7 @@ import secrets
 
 import numpy as np
 
-METHODS = ("lattice", "crude", "korobov", "subregion", "spherical")
+METHODS = ("lattice", "crude", "korobov", "subregion", "spherical", "tilted", "auto")
 TAILS = ("lower", "upper", "both")
 
 

@@ -41,13 +41,18 @@ ERR_SOBOL_EXHAUSTED = 26
 ERR_STANDARD_DEVIATION = 27
 ERR_POINT = 28
 ERR_BUDGET = 29
+ERR_SAMPLE_COUNT = 31
+ERR_EMPTY_SET = 32
+ERR_ACCEPTANCE = 33
+ERR_NO_SADDLE = 34
 
 STATUS_MET = 0
 STATUS_BUDGET = 1
 STATUS_NOT_COMPUTED = 4
 STATUS_INVALID_ROW = 5
 
-METHODS = {"lattice": 0, "crude": 1, "korobov": 2, "subregion": 3, "spherical": 4}
+METHODS = {"lattice": 0, "crude": 1, "korobov": 2, "subregion": 3, "spherical": 4,
+           "tilted": 5, "auto": 6}
 TAILS = {"lower": 0, "upper": 1, "both": 2}
 RULES = {"jacobi": 0, "laguerre": 1, "hermite": 2, "radau_jacobi": 3, "lobatto_jacobi": 4,
          "radau_laguerre": 5}
@@ -73,6 +78,18 @@ class Batch(Structure):
                 ("lower", c_void_p), ("upper", c_void_p), ("infinity", c_void_p),
                 ("mean", c_void_p), ("value", c_void_p), ("error", c_void_p),
                 ("status", c_void_p), ("evaluations", c_void_p)]
+
+
+class LogBatch(Structure):
+    _fields_ = [("struct_size", c_size_t), ("rows", c_int64), ("row_offset", c_int64),
+                ("lower", c_void_p), ("upper", c_void_p), ("infinity", c_void_p),
+                ("mean", c_void_p), ("log_value", c_void_p), ("log_error", c_void_p),
+                ("status", c_void_p), ("evaluations", c_void_p), ("method", c_void_p)]
+
+
+class SampleInfo(Structure):
+    _fields_ = [("struct_size", c_size_t), ("count", c_int64), ("proposals", c_int64),
+                ("acceptance_rate", c_double), ("log_bound", c_double), ("seed", c_uint64)]
 
 
 class QuantileResult(Structure):
@@ -101,6 +118,12 @@ batch_init = _declare("ormid_batch_init", None, POINTER(Batch))
 quantile_result_init = _declare("ormid_quantile_result_init", None, POINTER(QuantileResult))
 probability_batch = _declare("ormid_probability_batch", c_int, c_void_p, POINTER(Problem),
                              POINTER(Batch), POINTER(Options))
+log_batch_init = _declare("ormid_log_batch_init", None, POINTER(LogBatch))
+log_probability_batch = _declare("ormid_log_probability_batch", c_int, c_void_p,
+                                 POINTER(Problem), POINTER(LogBatch), POINTER(Options))
+sample_info_init = _declare("ormid_sample_info_init", None, POINTER(SampleInfo))
+truncated_sample = _declare("ormid_truncated_sample", c_int, c_void_p, POINTER(Problem),
+                            c_int64, c_void_p, POINTER(SampleInfo))
 quantile = _declare("ormid_quantile", c_int, c_void_p, POINTER(Problem), c_double, c_int,
                     c_double, POINTER(Options), POINTER(QuantileResult))
 bivariate_cdf = _declare("ormid_bivariate_cdf", c_int, c_size_t, c_void_p, c_void_p,
@@ -146,6 +169,18 @@ def options():
 def batch():
     value = Batch()
     batch_init(ctypes.byref(value))
+    return value
+
+
+def log_batch():
+    value = LogBatch()
+    log_batch_init(ctypes.byref(value))
+    return value
+
+
+def sample_info():
+    value = SampleInfo()
+    sample_info_init(ctypes.byref(value))
     return value
 
 

@@ -194,11 +194,13 @@ def check_shared(shared):
 
 
 def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress=False,
-               mean_vector=None, checked=False):
+               mean_vector=None, checked=False, log=False):
     """The batch of rows upper[i], lower[i] (None: -inf), mean[i] (None:
     mean_vector, or 0) as global rows first_row + i; returns a dict of
     value, error, status and evaluations arrays. checked: the rows were
-    checked for NaN limits and means already (by prepare)."""
+    checked for NaN limits and means already (by prepare). log: value and
+    error are log P and its error (the log-probability batch), and the
+    dict has the answering method of every row too."""
     rows = upper.shape[0]
     for name, limits in () if checked else (("upper", upper), ("lower", lower)):
         if limits is not None and np.isnan(limits).any():
@@ -213,7 +215,7 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
            "status": np.empty(rows, dtype=np.intc), "evaluations": np.empty(rows, np.int64)}
     problem = shared.native(mean_vector)
     options = shared.options(threads)
-    batch = _native.batch()
+    batch = _native.log_batch() if log else _native.batch()
     batch.rows = rows
     batch.row_offset = first_row
     batch.upper = upper.ctypes.data
@@ -221,12 +223,15 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
         batch.lower = lower.ctypes.data
     if mean is not None:
         batch.mean = mean.ctypes.data
+    if log:
+        out["method"] = np.empty(rows, dtype=np.intc)
+    fields = {"value": "log_value", "error": "log_error"} if log else {}
     for field, array in out.items():
-        setattr(batch, field, array.ctypes.data)
+        setattr(batch, fields.get(field, field), array.ctypes.data)
+    solve = _native.log_probability_batch if log else _native.probability_batch
 
     def call(context):
-        return _native.probability_batch(context, ctypes.byref(problem), ctypes.byref(batch),
-                                         ctypes.byref(options))
+        return solve(context, ctypes.byref(problem), ctypes.byref(batch), ctypes.byref(options))
 
     with _native.contexts.borrowed(seed) as context:
         if rows <= _CANCELLABLE_ROWS and not progress:
@@ -253,7 +258,8 @@ def _arguments_of_codes(matrix_name):
             _native.ERR_OPTIONS: "maxpts, abseps, releps and threads",
             _native.ERR_METHOD: "method", _native.ERR_PROBABILITY: "p",
             _native.ERR_TAIL: "tail", _native.ERR_STANDARD_DEVIATION: "std",
-            _native.ERR_POINT: "upper and lower", _native.ERR_BUDGET: "maxpts"}
+            _native.ERR_POINT: "upper and lower", _native.ERR_BUDGET: "maxpts",
+            _native.ERR_SAMPLE_COUNT: "size", _native.ERR_EMPTY_SET: "lower and upper"}
 
 
 def raise_for(code, matrix_name):
@@ -270,8 +276,9 @@ def raise_for(code, matrix_name):
 
 
 def cdf(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts, seed,
-        threads, first_row, progress):
-    """The shared body of mvn_cdf and mvt_cdf."""
+        threads, first_row, progress, log=False):
+    """The shared body of mvn_cdf and mvt_cdf (log: of mvn_logcdf and
+    mvt_logcdf)."""
     prepared = prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
                        maxpts)
     seed = _arguments.seed(seed)
@@ -279,7 +286,10 @@ def cdf(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)
     out = solve_rows(prepared.shared, prepared.upper, prepared.lower, prepared.mean_rows,
                      seed=seed, threads=threads, first_row=first_row, progress=progress,
-                     mean_vector=prepared.mean_vector, checked=True)
+                     mean_vector=prepared.mean_vector, checked=True, log=log)
     shape = prepared.shape
-    return Result(out["value"].reshape(shape), out["error"].reshape(shape),
-                  out["status"].reshape(shape), out["evaluations"].reshape(shape), seed)
+    result = Result(out["value"].reshape(shape), out["error"].reshape(shape),
+                    out["status"].reshape(shape), out["evaluations"].reshape(shape), seed)
+    if log:
+        result.method = out["method"].astype(np.int64).reshape(shape)
+    return result

@@ -228,7 +228,9 @@ TEST(Context, MethodCapacities) {
   EXPECT_EQ(ormid_method_max_dimension(ORMID_KOROBOV), 20);
   EXPECT_EQ(ormid_method_max_dimension(ORMID_SUBREGION), 20);
   EXPECT_EQ(ormid_method_max_dimension(ORMID_SPHERICAL), 50);
-  EXPECT_EQ(ormid_method_max_dimension(5), 0);
+  EXPECT_EQ(ormid_method_max_dimension(ORMID_TILTED), 100);
+  EXPECT_EQ(ormid_method_max_dimension(ORMID_AUTO), 100);
+  EXPECT_EQ(ormid_method_max_dimension(7), 0);
 }
 
 // ---- Error codes -------------------------------------------------------
@@ -287,7 +289,7 @@ TEST(ErrorCodes, EveryProblemCheckHasItsCode) {
   };
   const Case cases[] = {
       {"valid", ORMID_OK, [](Inputs&) {}},
-      {"unknown method", ORMID_ERR_METHOD, [](Inputs& in) { in.method = 5; }},
+      {"unknown method", ORMID_ERR_METHOD, [](Inputs& in) { in.method = 7; }},
       {"dimension 0", ORMID_ERR_DIMENSION, [](Inputs& in) { in.n = 0; }},
       {"lattice 101", ORMID_ERR_DIMENSION, [](Inputs& in) { in.n = 101; }},
       {"crude 21", ORMID_ERR_DIMENSION, [](Inputs& in) { in.n = 21; in.method = ORMID_CRUDE; in.df = 3; }},
