@@ -62,7 +62,8 @@ choice <- function(x, name, allowed) {
   x
 }
 
-methods <- c(lattice = 0L, crude = 1L, korobov = 2L, subregion = 3L, spherical = 4L)
+methods <- c(lattice = 0L, crude = 1L, korobov = 2L, subregion = 3L, spherical = 4L,
+             tilted = 5L, auto = 6L)
 classic_methods <- c("crude", "korobov", "subregion", "spherical")
 
 # Degrees of freedom: a whole number 1..100000 or Inf (the normal).
@@ -184,7 +185,7 @@ code_argument <- function(code, matrix_name) {
          "13" = matrix_name, "14" = "delta", "15" = "maxpts, abseps, releps and threads",
          "4" = "method", "19" = "p", "20" = "tail", "23" = "alpha and beta",
          "24" = "n", "25" = "dim", "26" = "count", "27" = "sd", "28" = "upper and lower",
-         "29" = "maxpts", NULL)
+         "29" = "maxpts", "31" = "n", "32" = "lower and upper", NULL)
 }
 
 library_error <- function(code, matrix_name) {

@@ -96,7 +96,8 @@ first_above <- function(lower, upper, n, what = "variable") {
 }
 
 rectangle_probability <- function(upper, lower, mean, sigma, corr, df, delta, method,
-                                  abseps, releps, maxpts, seed, threads, progress) {
+                                  abseps, releps, maxpts, seed, threads, progress,
+                                  log = FALSE) {
   if (missing(upper) || is.null(upper)) fail("upper is required")
   limits <- check_limits(upper, lower, mean)
   given <- if (is.matrix(sigma)) sigma else if (is.matrix(corr)) corr else NULL
@@ -132,9 +133,13 @@ rectangle_probability <- function(upper, lower, mean, sigma, corr, df, delta, me
                lower_rows, mean_rows, mean_vector, matrix$covariance, matrix$correlation,
                as.double(df), delta, c(abseps, releps, maxpts), seed$text, threads,
                if (is.null(bar)) NULL else bar$update,
-               as.integer(getOption("ormid.test_cancel_after", -1L)))
+               as.integer(getOption("ormid.test_cancel_after", -1L)), log)
   if (out$code == 17L) signal_interrupt()
   if (out$code != 0L) library_error(out$code, matrix$name)
+  if (log)
+    return(new_result(out$value, out$error, out$status, out$evaluations, seed$report,
+                      class = "ormid_log_result",
+                      method = names(methods)[match(out$method, methods)]))
   new_result(out$value, out$error, out$status, out$evaluations, seed$report)
 }
 

@@ -21,7 +21,7 @@ new_result <- function(value, error, status, evaluations, seed, class = NULL, ..
             class = c(class, "ormid_result"))
 }
 
-per_element <- c("error", "status", "evaluations", "message", "probability")
+per_element <- c("error", "status", "evaluations", "message", "probability", "method")
 
 `[.ormid_result` <- function(x, i) {
   kept <- attributes(x)
@@ -38,7 +38,8 @@ format.ormid_result <- function(x, digits = getOption("digits"), ...) {
 }
 
 print.ormid_result <- function(x, digits = getOption("digits"), ...) {
-  what <- if (inherits(x, "ormid_quantile")) "quantile" else "probability"
+  what <- if (inherits(x, "ormid_quantile")) "quantile"
+          else if (inherits(x, "ormid_log_result")) "log-probability" else "probability"
   if (length(x) == 1) {
     cat(sprintf("ormid %s %s\n  error %s, status %d: %s\n  seed %s\n", what,
                 format(as.numeric(x), digits = digits), format(attr(x, "error"), digits = 3),

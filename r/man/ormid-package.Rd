@@ -5,7 +5,9 @@
 \description{
   An interface to libormid: \code{\link{mvn_cdf}} and \code{\link{mvt_cdf}} (rectangle
   probabilities with a mean and a covariance, many rectangles at once on parallel
-  threads), \code{\link{mvn_quantile}} (equicoordinate quantiles), \code{\link{bvn_cdf}}
+  threads), \code{\link{mvn_logcdf}} and \code{\link{mvt_logcdf}} (their logarithms,
+  accurate in the far tails), \code{\link{truncated_rvs}} (draws given a rectangle),
+  \code{\link{mvn_quantile}} (equicoordinate quantiles), \code{\link{bvn_cdf}}
   and \code{\link{bvt_cdf}}, \code{\link{gauss_rule}}, \code{\link{sobol}}.
 }
 \details{

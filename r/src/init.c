@@ -8,7 +8,8 @@
 #define ENTRY(name, count) {#name, (DL_FUNC)&name, count}
 
 static const R_CallMethodDef entries[] = {
-    ENTRY(ormid_r_probability, 15),
+    ENTRY(ormid_r_probability, 16),
+    ENTRY(ormid_r_truncated, 9),
     ENTRY(ormid_r_quantile, 11),
     ENTRY(ormid_r_bivariate, 6),
     ENTRY(ormid_r_gauss_rule, 4),

@@ -55,12 +55,13 @@ static int on_progress(void* user, int64_t done, int64_t total) {
 /* n: variables; upper: rows*n row-major; lower, mean_rows: the same or
  * NULL; mean_vector: n or NULL; covariance: n*n row-major or NULL;
  * correlation: packed or NULL; tolerances: c(abseps, releps, maxpts);
- * threads: 0 = every core; progress: NULL or the bar's update function.
- * Returns list(value, error, status, evaluations, code). */
+ * threads: 0 = every core; progress: NULL or the bar's update function;
+ * log: TRUE for log P and its error (the log-probability batch).
+ * Returns list(value, error, status, evaluations, method, code). */
 SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_rows,
                          SEXP mean_vector, SEXP covariance, SEXP correlation, SEXP df,
                          SEXP delta, SEXP tolerances, SEXP seed, SEXP threads,
-                         SEXP progress_update, SEXP cancel_after) {
+                         SEXP progress_update, SEXP cancel_after, SEXP log) {
   const int dimension = Rf_asInteger(n);
   const R_xlen_t rows = dimension > 0 ? XLENGTH(upper) / dimension : 0;
   const uint64_t seed_value = ormid_r_seed(seed);
@@ -69,6 +70,7 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
   SEXP error = PROTECT(Rf_allocVector(REALSXP, rows));
   SEXP status = PROTECT(Rf_allocVector(INTSXP, rows));
   SEXP evaluations = PROTECT(Rf_allocVector(REALSXP, rows));
+  SEXP answered = PROTECT(Rf_allocVector(INTSXP, rows));
   int64_t* counts = (int64_t*)R_alloc(rows > 0 ? rows : 1, sizeof(int64_t));
 
   ormid_problem problem;
@@ -112,12 +114,30 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
   }
 
   ormid_context* context = ormid_r_context(seed_value);
-  int code = ormid_probability_batch(context, &problem, &batch, &options);
+  int code;
+  if (Rf_asLogical(log) == TRUE) {
+    ormid_log_batch log_batch;
+    ormid_log_batch_init(&log_batch);
+    log_batch.rows = batch.rows;
+    log_batch.upper = batch.upper;
+    log_batch.lower = batch.lower;
+    log_batch.mean = batch.mean;
+    log_batch.log_value = batch.value;
+    log_batch.log_error = batch.error;
+    log_batch.status = batch.status;
+    log_batch.evaluations = counts;
+    log_batch.method = INTEGER(answered);
+    code = ormid_log_probability_batch(context, &problem, &log_batch, &options);
+  } else {
+    code = ormid_probability_batch(context, &problem, &batch, &options);
+    for (R_xlen_t i = 0; i < rows; ++i) INTEGER(answered)[i] = problem.method;
+  }
   for (R_xlen_t i = 0; i < rows; ++i) REAL(evaluations)[i] = (double)counts[i];
 
-  const char* names[] = {"value", "error", "status", "evaluations", "code"};
-  SEXP values[] = {value, error, status, evaluations, PROTECT(Rf_ScalarInteger(code))};
-  SEXP out = ormid_r_named_list(5, names, values);
-  UNPROTECT(5);
+  const char* names[] = {"value", "error", "status", "evaluations", "method", "code"};
+  SEXP values[] = {value, error, status, evaluations, answered,
+                   PROTECT(Rf_ScalarInteger(code))};
+  SEXP out = ormid_r_named_list(6, names, values);
+  UNPROTECT(6);
   return out;
 }

@@ -30,3 +30,18 @@ bvn_reference <- function(x, y, r) {
 }
 
 orthant_2 <- function(r) 1 / 4 + asin(r) / (2 * pi)
+
+# log P(X_i <= b_i for all i) of the one-factor normal for far tails: the
+# integrand in log space and integrated piece by piece, so that its narrow
+# peak far from 0 is not missed.
+one_factor_log_normal <- function(b, rho) {
+  integrand <- function(z) {
+    exp(dnorm(z, log = TRUE) + rowSums(vapply(b, function(bb) {
+      pnorm((bb - sqrt(rho) * z) / sqrt(1 - rho), log.p = TRUE)
+    }, numeric(length(z)))))
+  }
+  knots <- seq(-30, 10, by = 0.5)
+  log(sum(vapply(seq_len(length(knots) - 1), function(k) {
+    integrate(integrand, knots[k], knots[k + 1], rel.tol = 1e-12)$value
+  }, 0)))
+}

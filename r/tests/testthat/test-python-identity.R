@@ -41,7 +41,19 @@ r_cases <- function() {
     big_seed = mvn_cdf(c(0.5, 1, 1.5), corr = 0.2, seed = "18446744073709551615"),
     dunnett = mvn_quantile(0.95, corr = equal, tail = "both", df = 45, seed = 1),
     quantiles = mvn_quantile(c(0.9, 0.95), sigma = 2 * band(3, 0.5), tail = "lower",
-                             mean = c(0.1, 0.2, 0.3), seed = 2))
+                             mean = c(0.1, 0.2, 0.3), seed = 2),
+    log_tilted = mvn_logcdf(rbind(c(-6, -5, -7), c(-1, -2, -3)), corr = band(3, 0.5),
+                            method = "tilted", seed = 8),
+    log_auto_t = mvt_logcdf(rbind(c(-3, -4), c(1, 2)), mean = c(0.5, 0), df = 6,
+                            sigma = matrix(c(2, 0.6, 0.6, 1), 2), method = "auto", seed = 9),
+    truncated = draws(truncated_rvs(5, lower = c(1, -Inf, 0), upper = c(3, 0, 2),
+                                    mean = c(0.5, 0, 0), sigma = band(3, 0.4), df = 5,
+                                    seed = 10)))
+}
+
+# Draws as values row by row, with error 0 and status 0.
+draws <- function(x) {
+  structure(as.numeric(t(x)), error = double(length(x)), status = integer(length(x)))
 }
 
 python_values <- function() {
