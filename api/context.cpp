@@ -21,6 +21,22 @@ int reserve_workers(ormid_context& c, int count) {
   return c.worker_count;
 }
 
+int reserve_gradient_workers(ormid_context& c, int count) {
+  const int states = reserve_workers(c, count);
+  if (states < count) count = states;
+  if (count > c.gradient_worker_count) {
+    void* grown = realloc(c.gradient_workers, sizeof(GradientWork*) * static_cast<size_t>(count));
+    if (!grown) return c.gradient_worker_count;
+    c.gradient_workers = static_cast<GradientWork**>(grown);
+    while (c.gradient_worker_count < count) {
+      GradientWork* w = create_gradient_work();
+      if (!w) break;
+      c.gradient_workers[c.gradient_worker_count++] = w;
+    }
+  }
+  return c.gradient_worker_count < count ? c.gradient_worker_count : count;
+}
+
 void start_stream(const ormid_context& c, MethodStates& s, int method, uint64_t k) {
   reset_method_states(s, method, stream_state(c.streams, c.streams.lattice, k),
                       stream_state(c.streams, c.streams.classic, k));
@@ -36,6 +52,10 @@ ORMID_EXPORT void ormid_context_free(ormid_context* c) {
   if (!c) return;
   for (int i = 0; i < c->worker_count; ++i) ormid::api::free_states(c->workers[i]);
   free(c->workers);
+  for (int i = 0; i < c->gradient_worker_count; ++i)
+    ormid::api::free_gradient_work(c->gradient_workers[i]);
+  free(c->gradient_workers);
+  ormid::api::free_gradient_work(c->gradient_sequential);
   ormid::api::free_states(c->sequential);
   free(c->form);
   free(c->work);

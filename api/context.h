@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "api/gradient_row.h"
 #include "api/method_states.h"
 #include "api/problem_form.h"
 #include "api/seed_streams.h"
@@ -20,6 +21,11 @@ struct ormid_context {
   double* work;  // kMaxDimension^2 doubles
   ormid::api::MethodStates** workers;
   int worker_count;
+  // Scratch of gradients, allocated by the first gradient call that needs
+  // it: one for the continuing calls, one per batch worker.
+  ormid::api::GradientWork* gradient_sequential;
+  ormid::api::GradientWork** gradient_workers;
+  int gradient_worker_count;
 };
 
 namespace ormid::api {
@@ -27,6 +33,10 @@ namespace ormid::api {
 // Makes sure the context holds at least `count` worker states; returns the
 // number it holds (less when memory ran out).
 int reserve_workers(ormid_context& context, int count);
+
+// Makes sure the context holds at least `count` worker states and as many
+// gradient scratches; returns the number of both it holds.
+int reserve_gradient_workers(ormid_context& context, int count);
 
 // Puts the states of stream k of the context's seed, fresh, into s (only
 // the parts the method uses).

@@ -425,6 +425,128 @@ void ormid_sample_info_init(ormid_sample_info* info);
 int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem, int64_t count,
                            double* out, ormid_sample_info* info);
 
+/* ---- Gradients of log-probabilities --------------------------------------
+ *
+ * The gradient of log P, P = P(lower <= X <= upper), with respect to the
+ * limits, the mean and the covariance (scale) matrix, for the normal and the
+ * central Student t problems of every method.
+ *
+ * The identities. Write X = mean + D T with D = diag(s), s_i = sqrt(S_ii),
+ * and T of correlation matrix R; a = D^-1 (lower - mean) and
+ * b = D^-1 (upper - mean) are the standardized limits, f_1 and f_2 the
+ * densities of one and two standardized variables (normal, or t with nu
+ * degrees of freedom), and P(rest | ...) the probability that the other
+ * variables lie in their intervals under the conditional law.
+ *   Limits: dP/db_i = f_1(b_i) P(rest | T_i = b_i), dP/da_i = -f_1(a_i)
+ *     P(rest | T_i = a_i). Given T_i = x the others are normal with means
+ *     r_ki x and covariance R_kl - r_ki r_li (normal), or t with nu + 1
+ *     degrees of freedom, the same location and that covariance times
+ *     (nu + x^2) / (nu + 1) (t). In the caller's units d/dupper_i =
+ *     (1/s_i) dP/db_i.
+ *   Mean: moving mean_i moves both limits of variable i the other way, so
+ *     dP/dmean_i = -(dP/dupper_i + dP/dlower_i); moving every limit and the
+ *     mean together changes nothing.
+ *   Correlations: the normal density solves the heat equation
+ *     d phi / d r_ij = d^2 phi / dx_i dx_j, so integrating over the
+ *     rectangle leaves the four corners (c_i, c_j) of the pair:
+ *       dP/dr_ij = sum +- f_2(c_i, c_j; r_ij) P(rest | T_i = c_i, T_j = c_j),
+ *     + at (b_i, b_j) and (a_i, a_j), - at the mixed corners. The t density
+ *     is a scale mixture of normals with variance V = nu / chi^2_nu; the
+ *     identity holds for each V with the weight V, and taking the weight
+ *     into the conditional law of V given the corner gives
+ *       dP/dr_ij = sum +- f_2(c) (nu + q)/nu P_nu(rest | c),
+ *     q = c' R_2^-1 c the corner's quadratic form, and P_nu the t with nu
+ *     degrees of freedom (not nu + 2), the conditional location and the
+ *     conditional covariance times (nu + q)/nu. In the caller's units
+ *     d/dS_ij = (1/(s_i s_j)) dP/dr_ij.
+ *   Variances: S_ii moves a_i, b_i and r_ij (j != i) through s_i, so by
+ *     the chain rule d/dS_ii = -1/(2 S_ii) (b_i dP/db_i + a_i dP/da_i +
+ *     sum_j r_ij dP/dr_ij).
+ *   Dividing by P gives the gradient of log P. Infinite limits contribute
+ *   nothing (their density is 0). A variable that the given ones fix (a
+ *   correlation of +-1) enters the conditional probability as 0 or 1
+ *   according to whether its fixed value lies in its interval.
+ *
+ * Conventions.
+ *   - d_cov[i*n + j] = d_cov[j*n + i] = d log P / d S_ij, where the
+ *     off-diagonal S_ij = S_ji is one entry of the symmetric matrix (moving
+ *     it moves both cells). Without a covariance matrix S is the correlation
+ *     matrix (unit variances). A pair with correlation +-1 has no derivative:
+ *     its entry and the two diagonal entries are NaN.
+ *   - Accuracy: P and every conditional probability are computed to the
+ *     relative tolerance options->releps, or 2.5e-4 when it is 0 (the
+ *     default); options->abseps is not used (a gradient of log P needs
+ *     relative accuracy); maxpts is the budget of each probability. status
+ *     is ORMID_STATUS_BUDGET when any of them missed its tolerance.
+ *   - Cost: besides P, one (n-1)-variate probability per finite limit and,
+ *     for d_cov, one (n-2)-variate probability per pair of finite limits
+ *     of every pair of variables (up to 2n(n-1)); leave d_cov NULL when it
+ *     is not needed.
+ *   - An empty rectangle (P = 0 whatever moves): log_value -inf, every
+ *     gradient component 0, status 0. A rectangle with an interval of width
+ *     zero: log_value -inf, d_upper +inf and d_lower -inf for those
+ *     variables, every other component 0, status 0. A probability that
+ *     comes out 0 or less for a rectangle of positive volume: log_value
+ *     -inf, log_error +inf, gradients NaN, status ORMID_STATUS_BUDGET.
+ *   - Error estimates (e_* arrays): for each component, the errors of its
+ *     conditional probabilities and of P carried through the identity.
+ *   - Non-central t has no gradient here: ORMID_ERR_NONCENTRALITY.
+ *   - Seeds: ormid_log_probability_gradient continues the context's states
+ *     as ormid_probability does; the batch gives row r stream r, as
+ *     ormid_probability_batch does, and spends it on P and then the
+ *     conditional probabilities in a fixed order, so a row's result is the
+ *     same to the bit whatever the threads and chunks. */
+
+/* The gradient of log P of the problem: d_lower, d_upper, d_mean (n each)
+ * and d_cov (n*n), each NULL to skip. result receives log P (it may be
+ * NULL). On an error code nothing is integrated and the outputs hold NaN. */
+int ormid_log_probability_gradient(ormid_context* context, const ormid_problem* problem,
+                                   const ormid_options* options, ormid_log_result* result,
+                                   double* d_lower, double* d_upper, double* d_mean,
+                                   double* d_cov);
+
+/* The same with error estimates of every component (e_lower, e_upper,
+ * e_mean of n, e_cov of n*n; each NULL to skip). */
+int ormid_log_probability_gradient_errors(ormid_context* context, const ormid_problem* problem,
+                                          const ormid_options* options,
+                                          ormid_log_result* result, double* d_lower,
+                                          double* d_upper, double* d_mean, double* d_cov,
+                                          double* e_lower, double* e_upper, double* e_mean,
+                                          double* e_cov);
+
+/* A batch of gradients: rows as in ormid_batch (limits, codes, means), the
+ * outputs row-major (rows*n, and rows*n*n for the covariance). */
+typedef struct ormid_gradient_batch {
+  size_t struct_size;      /* sizeof(ormid_gradient_batch) */
+  int64_t rows;            /* number of rows, >= 0 */
+  int64_t row_offset;      /* global index of row 0 (its stream), >= 0 */
+  const double* lower;     /* rows*n lower limits, or NULL for all -inf */
+  const double* upper;     /* rows*n upper limits, or NULL for all +inf */
+  const int* infinity;     /* rows*n codes, or NULL (from the limits) */
+  const double* mean;      /* rows*n means, or NULL: the problem's mean */
+  double* log_value;       /* out: rows log P (required) */
+  double* log_error;       /* out: rows errors of log P, or NULL */
+  int* status;             /* out: rows statuses (required) */
+  int64_t* evaluations;    /* out: rows evaluation counts, or NULL */
+  double* d_lower;         /* out: rows*n, or NULL */
+  double* d_upper;         /* out: rows*n, or NULL */
+  double* d_mean;          /* out: rows*n, or NULL */
+  double* d_cov;           /* out: rows*n*n, or NULL */
+  double* e_lower;         /* out: error estimates, each NULL to skip */
+  double* e_upper;
+  double* e_mean;
+  double* e_cov;
+} ormid_gradient_batch;
+
+/* Fills struct_size and zeros the rest. */
+void ormid_gradient_batch_init(ormid_gradient_batch* batch);
+
+/* Every row's gradient on options->threads threads, with the checks,
+ * invalid rows, progress and cancelling of ormid_probability_batch. */
+int ormid_log_probability_gradient_batch(ormid_context* context, const ormid_problem* problem,
+                                         const ormid_gradient_batch* batch,
+                                         const ormid_options* options);
+
 /* ---- Equicoordinate quantiles ------------------------------------------ */
 
 typedef struct ormid_quantile_result {
