@@ -2,22 +2,31 @@
 
 mvn_logcdf <- function(upper, lower = -Inf, mean = 0, sigma = NULL, corr = NULL,
                        method = "lattice", abseps = 1e-4, releps = 0, maxpts = 1e6,
-                       seed = NULL, threads = NULL, progress = interactive()) {
+                       seed = NULL, threads = NULL, progress = interactive(),
+                       gradient = FALSE) {
   method <- choice(method, "method", names(methods))
   if (method %in% classic_methods)
     fail("method \"", method, "\" computes Student t probabilities only: use mvt_logcdf, ",
          "or method = \"lattice\", \"tilted\" or \"auto\" for the normal")
   rectangle_probability(upper, lower, mean, sigma, corr, 0, 0, method, abseps, releps,
-                        maxpts, seed, threads, progress, log = TRUE)
+                        maxpts, seed, threads, progress, log = TRUE,
+                        gradient = flag(gradient, "gradient"))
 }
 
 mvt_logcdf <- function(upper, lower = -Inf, mean = 0, sigma = NULL, corr = NULL, df,
                        delta = 0, method = "lattice", abseps = 1e-4, releps = 0,
-                       maxpts = 1e6, seed = NULL, threads = NULL, progress = interactive()) {
+                       maxpts = 1e6, seed = NULL, threads = NULL, progress = interactive(),
+                       gradient = FALSE) {
   method <- choice(method, "method", names(methods))
   df <- degrees_of_freedom(if (missing(df)) NULL else df, method)
   rectangle_probability(upper, lower, mean, sigma, corr, df, delta, method, abseps, releps,
-                        maxpts, seed, threads, progress, log = TRUE)
+                        maxpts, seed, threads, progress, log = TRUE,
+                        gradient = flag(gradient, "gradient"))
+}
+
+flag <- function(x, name) {
+  if (!is.logical(x) || length(x) != 1 || is.na(x)) fail(name, " must be TRUE or FALSE")
+  x
 }
 
 truncated_rvs <- function(n, lower = -Inf, upper = Inf, mean = 0, sigma = NULL, corr = NULL,

@@ -97,7 +97,7 @@ first_above <- function(lower, upper, n, what = "variable") {
 
 rectangle_probability <- function(upper, lower, mean, sigma, corr, df, delta, method,
                                   abseps, releps, maxpts, seed, threads, progress,
-                                  log = FALSE) {
+                                  log = FALSE, gradient = FALSE) {
   if (missing(upper) || is.null(upper)) fail("upper is required")
   limits <- check_limits(upper, lower, mean)
   given <- if (is.matrix(sigma)) sigma else if (is.matrix(corr)) corr else NULL
@@ -129,6 +129,22 @@ rectangle_probability <- function(upper, lower, mean, sigma, corr, df, delta, me
   }
   bar <- if (isTRUE(progress) && rows > 1) progress_bar() else NULL
   on.exit(if (!is.null(bar)) bar$close())
+  if (gradient) {
+    if (!is.null(delta)) fail("delta: gradients are computed for the central t only")
+    out <- .Call(C_ormid_r_gradient, as.integer(n), methods[[method]], upper_rows, lower_rows,
+                 mean_rows, mean_vector, matrix$covariance, matrix$correlation, as.double(df),
+                 c(abseps, releps, maxpts), seed$text, threads,
+                 if (is.null(bar)) NULL else bar$update,
+                 as.integer(getOption("ormid.test_cancel_after", -1L)))
+    if (out$code == 17L) signal_interrupt()
+    if (out$code != 0L) library_error(out$code, matrix$name)
+    single <- !shape$matrix
+    return(new_result(out$value, out$error, out$status, out$evaluations, seed$report,
+                      class = "ormid_log_result",
+                      method = rep(method, rows),
+                      gradient = gradient_parts(out, "d_", rows, n, matrix$name, single),
+                      gradient_error = gradient_parts(out, "e_", rows, n, matrix$name, single)))
+  }
   out <- .Call(C_ormid_r_probability, as.integer(n), methods[[method]], upper_rows,
                lower_rows, mean_rows, mean_vector, matrix$covariance, matrix$correlation,
                as.double(df), delta, c(abseps, releps, maxpts), seed$text, threads,
@@ -141,6 +157,20 @@ rectangle_probability <- function(upper, lower, mean, sigma, corr, df, delta, me
                       class = "ormid_log_result",
                       method = names(methods)[match(out$method, methods)]))
   new_result(out$value, out$error, out$status, out$evaluations, seed$report)
+}
+
+# The gradient's parts in R's shapes: rows x n matrices for the limits and
+# the mean, an n x n x rows array for the matrix (for one rectangle given
+# as vectors: vectors and an n x n matrix).
+gradient_parts <- function(out, prefix, rows, n, matrix_name, single) {
+  by_rows <- function(x) if (single) x else matrix(x, rows, n, byrow = TRUE)
+  cov <- aperm(array(out[[paste0(prefix, "cov")]], c(n, n, rows)), c(2, 1, 3))
+  parts <- list(upper = by_rows(out[[paste0(prefix, "upper")]]),
+                lower = by_rows(out[[paste0(prefix, "lower")]]),
+                mean = by_rows(out[[paste0(prefix, "mean")]]),
+                if (single) cov[, , 1] else cov)
+  names(parts)[4] <- matrix_name
+  parts
 }
 
 noncentrality <- function(delta, n, method) {

@@ -10,6 +10,7 @@
 static const R_CallMethodDef entries[] = {
     ENTRY(ormid_r_probability, 16),
     ENTRY(ormid_r_truncated, 9),
+    ENTRY(ormid_r_gradient, 14),
     ENTRY(ormid_r_quantile, 11),
     ENTRY(ormid_r_bivariate, 6),
     ENTRY(ormid_r_gauss_rule, 4),

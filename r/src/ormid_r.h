@@ -35,6 +35,10 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
                          SEXP mean_vector, SEXP covariance, SEXP correlation, SEXP df,
                          SEXP delta, SEXP tolerances, SEXP seed, SEXP threads,
                          SEXP progress, SEXP cancel_after, SEXP log);
+SEXP ormid_r_gradient(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_rows,
+                      SEXP mean_vector, SEXP covariance, SEXP correlation, SEXP df,
+                      SEXP tolerances, SEXP seed, SEXP threads, SEXP progress,
+                      SEXP cancel_after);
 SEXP ormid_r_truncated(SEXP n, SEXP lower, SEXP upper, SEXP mean, SEXP covariance,
                        SEXP correlation, SEXP df, SEXP count, SEXP seed);
 SEXP ormid_r_quantile(SEXP n, SEXP method, SEXP p, SEXP tail, SEXP mean, SEXP covariance,

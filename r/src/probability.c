@@ -141,3 +141,83 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
   UNPROTECT(6);
   return out;
 }
+
+/* Gradients of log P through the library's gradient batch, with the same
+ * progress and interrupt handling. Arguments as ormid_r_probability (no
+ * non-centralities). Returns list(value, error, status, evaluations,
+ * d_lower, d_upper, d_mean, d_cov, e_lower, e_upper, e_mean, e_cov, code),
+ * the d_* and e_* arrays row-major (rows*n, rows*n*n). */
+SEXP ormid_r_gradient(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_rows,
+                      SEXP mean_vector, SEXP covariance, SEXP correlation, SEXP df,
+                      SEXP tolerances, SEXP seed, SEXP threads, SEXP progress_update,
+                      SEXP cancel_after) {
+  const int dimension = Rf_asInteger(n);
+  const R_xlen_t rows = dimension > 0 ? XLENGTH(upper) / dimension : 0;
+  const uint64_t seed_value = ormid_r_seed(seed);
+  const R_xlen_t vector = rows * dimension, matrix = vector * dimension;
+
+  const char* names[] = {"value",   "error",   "status",  "evaluations", "d_lower",
+                         "d_upper", "d_mean",  "d_cov",   "e_lower",     "e_upper",
+                         "e_mean",  "e_cov",   "code"};
+  SEXP values[13];
+  values[0] = PROTECT(Rf_allocVector(REALSXP, rows));
+  values[1] = PROTECT(Rf_allocVector(REALSXP, rows));
+  values[2] = PROTECT(Rf_allocVector(INTSXP, rows));
+  values[3] = PROTECT(Rf_allocVector(REALSXP, rows));
+  for (int k = 4; k < 12; ++k)
+    values[k] = PROTECT(Rf_allocVector(REALSXP, (k == 7 || k == 11) ? matrix : vector));
+  int64_t* counts = (int64_t*)R_alloc(rows > 0 ? rows : 1, sizeof(int64_t));
+
+  ormid_problem problem;
+  ormid_problem_init(&problem);
+  problem.dimension = dimension;
+  problem.method = Rf_asInteger(method);
+  problem.mean = ormid_r_doubles_or_null(mean_vector);
+  problem.covariance = ormid_r_doubles_or_null(covariance);
+  problem.correlation = ormid_r_doubles_or_null(correlation);
+  problem.df = Rf_asReal(df);
+
+  ormid_options options;
+  ormid_options_init(&options);
+  options.abseps = REAL(tolerances)[0];
+  options.releps = REAL(tolerances)[1];
+  options.maxpts = (int64_t)REAL(tolerances)[2];
+  options.threads = Rf_asInteger(threads);
+
+  ormid_gradient_batch batch;
+  ormid_gradient_batch_init(&batch);
+  batch.rows = rows;
+  batch.upper = REAL(upper);
+  batch.lower = ormid_r_doubles_or_null(lower);
+  batch.mean = ormid_r_doubles_or_null(mean_rows);
+  batch.log_value = REAL(values[0]);
+  batch.log_error = REAL(values[1]);
+  batch.status = INTEGER(values[2]);
+  batch.evaluations = counts;
+  batch.d_lower = REAL(values[4]);
+  batch.d_upper = REAL(values[5]);
+  batch.d_mean = REAL(values[6]);
+  batch.d_cov = REAL(values[7]);
+  batch.e_lower = REAL(values[8]);
+  batch.e_upper = REAL(values[9]);
+  batch.e_mean = REAL(values[10]);
+  batch.e_cov = REAL(values[11]);
+
+  Progress progress;
+  memset(&progress, 0, sizeof progress);
+  progress.update = progress_update;
+  progress.cancel_after = Rf_asInteger(cancel_after);
+  if (rows > 1 || progress.cancel_after >= 0) {
+    options.progress = on_progress;
+    options.progress_user = &progress;
+    options.progress_interval = 0.02;
+  }
+
+  ormid_context* context = ormid_r_context(seed_value);
+  int code = ormid_log_probability_gradient_batch(context, &problem, &batch, &options);
+  for (R_xlen_t i = 0; i < rows; ++i) REAL(values[3])[i] = (double)counts[i];
+  values[12] = PROTECT(Rf_ScalarInteger(code));
+  SEXP out = ormid_r_named_list(13, names, values);
+  UNPROTECT(13);
+  return out;
+}
