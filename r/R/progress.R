@@ -1,6 +1,6 @@
 # A text progress bar for long batches, drawn from the library's progress
 # callback (on R's thread) once a batch has run for a second.
-progress_bar <- function(delay = 1) {
+progress_bar <- function(delay = getOption("ormid.progress_delay", 1)) {
   start <- proc.time()[["elapsed"]]
   bar <- NULL
   list(

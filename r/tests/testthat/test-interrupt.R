@@ -48,3 +48,18 @@ test_that("SIGINT stops a long batch in another R process promptly", {
   }
   expect_true(any(grepl("^interrupted", text)), info = paste(text, collapse = "\n"))
 })
+
+test_that("a batch draws a progress bar from the library's callback", {
+  old <- options(ormid.progress_delay = 0)
+  on.exit(options(old))
+  shown <- capture.output(type = "message", {
+    p <- mvn_cdf(long_rows(30), corr = 0.3, seed = 1, abseps = 0, maxpts = 2e5, threads = 1,
+                 progress = TRUE)
+  })
+  expect_length(p, 30)
+  expect_match(paste(shown, collapse = ""), "%")
+  quiet <- capture.output(type = "message",
+                          invisible(mvn_cdf(long_rows(5), corr = 0.3, seed = 1,
+                                            progress = FALSE)))
+  expect_length(quiet, 0)
+})
