@@ -511,8 +511,6 @@ void ormid_sample_info_init(ormid_sample_info* info);
 int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem, int64_t count,
                            double* out, ormid_sample_info* info);
 
-/* ---- Log-probabilities ------------------------------------------------- */
-
 /* ---- Gradients of log-probabilities --------------------------------------
  *
  * The gradient of log P, P = P(lower <= X <= upper), with respect to the

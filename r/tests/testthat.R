@@ -1,0 +1,4 @@
+library(testthat)
+library(ormid)
+
+test_check("ormid")
