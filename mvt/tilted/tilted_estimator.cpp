@@ -9,10 +9,10 @@ namespace ormid::tilted {
 
 namespace {
 
-// The first rule has 113 points (3616 evaluations with the replicates and
+// The first rule has 73 points (4672 evaluations with the replicates and
 // antithetic partners); each later pass takes the next size, about 1.5
 // times larger.
-constexpr int kFirstSizeIndex = 4;
+constexpr int kFirstSizeIndex = 3;
 // The method is for relative accuracy: whatever the tolerances, it stops
 // only once its error is within this fraction of the value.
 constexpr double kRelativeFloor = 1e-2;
@@ -155,7 +155,7 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
     weight_total += p;
     variance_sum += static_cast<double>(p) * p * pass_variance;
     mean = weighted_sum / weight_total;
-    error = kReplicateQuantile * sqrt(variance_sum) / weight_total;
+    error = kTailFactor * kReplicateQuantile * sqrt(variance_sum) / weight_total;
     const double lv = mean > 0 ? scale + log(mean) : -HUGE_VAL;
     log_err = log_error_from(mean, error);
     if (log_err < rounding_error(lv)) log_err = rounding_error(lv);

@@ -13,9 +13,16 @@
 namespace ormid::tilted {
 
 // Independent random shifts per pass, and the two-sided 99.9 % quantile of
-// Student's t with one degree of freedom fewer.
-constexpr int kReplicates = 16;
-constexpr double kReplicateQuantile = 4.0727651959003;
+// Student's t with one degree of freedom fewer. The replicate means of the
+// lattice rules have heavier tails than the normal: each truncated variable
+// running into its far tail leaves a cusp at the edge of the unit cube, and
+// the rule's point nearest to it dominates the error. Measured over 3000
+// estimates of orthants with one-factor references, the t quantile alone
+// missed 0.7 % of them, 1.4 times it 0.1 % (worst 1.8 times the quantile):
+// the error estimate is the quantile times that factor.
+constexpr int kReplicates = 32;
+constexpr double kReplicateQuantile = 3.6334563497583;
+constexpr double kTailFactor = 1.4;
 
 struct TiltedTolerance {
   int64_t maxevl;
