@@ -146,7 +146,11 @@ def main(part):
             a = float(f"{a:.6g}")
             rows.append((n, 0, rho, pat, a, lp(a)))
             print(rows[-1][:5], float(rows[-1][5] / mp.log(10)), flush=True)
-    for n, nu, rho, pat in T if part == "t" else []:
+    # "t K M": every M-th configuration from K, for running in parallel.
+    k, m = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else (0, 1)
+    if part == "t":
+        mp.mp.dps = 20
+    for n, nu, rho, pat in T[k::m] if part == "t" else []:
         lam = loadings(n, rho, pat)
         for tgt in T_TARGETS:
             lp = lambda a: log_t_orthant(lam, limits(n, a, pat), nu)
@@ -156,8 +160,11 @@ def main(part):
             a = float(f"{float(mp.exp(a)):.6g}")
             rows.append((n, nu, rho, pat, a, lp(a)))
             print(rows[-1][:5], float(rows[-1][5] / mp.log(10)), flush=True)
-    with open("one_factor_%s.inc" % part, "w") as out:
-        out.write("// n, nu, rho, pattern, a, log P (one_factor_references.py)\n")
+    name = "one_factor_%s.inc" % part if part == "normal" or m == 1 else \
+        "one_factor_t_%d_of_%d.inc" % (k, m)
+    with open(name, "w") as out:
+        if k == 0:
+            out.write("// n, nu, rho, pattern, a, log P (one_factor_references.py)\n")
         for n, nu, rho, pat, a, lp in rows:
             out.write(f"{{{n}, {nu}, {rho!r}, {pat}, {a!r}, {mp.nstr(lp, 17)}}},\n")
 
