@@ -110,7 +110,7 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
     return answer;
   }
   bool prepared = false;
-  if (method == ORMID_AUTO) method = choose_method(s, form, row, &prepared);
+  if (method == ORMID_AUTO) method = choose_method(s, form, row, t, &prepared);
   if (method == ORMID_TILTED) {
     if (!prepared)
       prepared = tilted::prepare_tilted(s.tilted, form.n, form.nu, row.lower, row.upper,

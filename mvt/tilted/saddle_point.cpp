@@ -8,7 +8,7 @@ namespace ormid::tilted {
 
 namespace {
 
-constexpr int kMaxIterations = 200;
+constexpr int kMaxIterations = 500;
 constexpr double kGradientTolerance = 1e-11;
 constexpr double kConvergedGradient = 1e-7;
 
@@ -176,17 +176,34 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
   const SaddleLayout L(f);
   const int d = L.d, m = L.count, n = f.n;
   double* y = s.y;
-  // Start: every z at its truncated conditional mean with mu = 0 (and the
-  // scale at sqrt(nu), eta at its tilt for r = sqrt(nu)).
-  const double r0 = L.t ? sqrt(static_cast<double>(f.nu)) : 1.0;
+  // Start: the scale where the largest limit the constraints push against
+  // is of order one (the far tails of t are reached through small scales),
+  // eta at its own stationary point for that scale, and every z at its
+  // truncated conditional mean with mu = 0.
+  double r0 = 1.0;
   if (L.t) {
+    double reach = 1.0;
+    for (int k = 0; k < d; ++k) {
+      if (f.lower[k] != -HUGE_VAL && f.lower[k] > reach) reach = f.lower[k];
+      if (f.upper[k] != HUGE_VAL && -f.upper[k] > reach) reach = -f.upper[k];
+    }
+    r0 = sqrt(static_cast<double>(f.nu)) / reach;
+    double eta = r0 > 1 ? r0 : -1 / r0;
+    for (int k = 0; k < 60; ++k) {  // eta - r0 + phi/Phi(eta) = 0, increasing in eta
+      const double h = exp(log_density(eta) - log_cdf(eta));
+      const double g = eta - r0 + h, dg = 1 - h * (eta + h);
+      if (!(dg > 0)) break;
+      const double next = eta - g / dg;
+      if (!finite(next) || fabs(next - eta) <= 1e-14 * (1 + fabs(eta))) break;
+      eta = next;
+    }
     y[L.r_index] = r0;
-    y[L.eta_index] = r0;
+    y[L.eta_index] = eta;
   }
+  const double scale = L.t ? r0 / sqrt(static_cast<double>(f.nu)) : 1.0;
   for (int k = 0; k + 1 < d; ++k) {
     double c = 0;
     for (int j = 0; j < k; ++j) c += f.unit[k * n + j] * y[j];
-    const double scale = L.t ? r0 / r0 : 1.0;
     const double lo = f.lower[k], hi = f.upper[k];
     const double lt = lo == -HUGE_VAL ? lo : lo * scale - c;
     const double ut = hi == HUGE_VAL ? hi : hi * scale - c;

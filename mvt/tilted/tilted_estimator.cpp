@@ -159,7 +159,9 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
     const double lv = mean > 0 ? scale + log(mean) : -HUGE_VAL;
     log_err = log_error_from(mean, error);
     if (log_err < rounding_error(lv)) log_err = rounding_error(lv);
-    if (tolerance_met(tol, scale, mean, error, log_err)) {
+    // Without the saddle point the proposal may miss the region that
+    // carries the probability, and the replicates cannot tell: no status 0.
+    if (state.saddle.converged && tolerance_met(tol, scale, mean, error, log_err)) {
       a.status = 0;
       break;
     }
@@ -168,9 +170,9 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
     if (a.evaluations + next > tol.maxevl) break;
   }
   a.log_value = mean > 0 ? scale + log(mean) : -HUGE_VAL;
-  a.log_error = log_err;
+  a.log_error = state.saddle.converged ? log_err : HUGE_VAL;
   a.value = exp(a.log_value);
-  a.error = error * exp(scale);
+  a.error = state.saddle.converged ? error * exp(scale) : HUGE_VAL;
   if (a.error < a.value * rounding_error(a.log_value))
     a.error = a.value * rounding_error(a.log_value);
   // A value below the smallest double: report the smallest positive error.

@@ -8,17 +8,22 @@ has correlations l_i l_j; given W the coordinates are independent, so
 
 Q the upper normal tail. For Student t with nu degrees of freedom,
 T = X / S with S = sqrt(chi^2_nu / nu), P(T_i > a_i) = int f_S(s) P(X_i > a_i s) ds.
-Everything is computed with mpmath at 30 digits, integrating over the
-region around the peak of the integrand, so the values hold their
-relative accuracy at 1e-300 and below. The limit a is found by a few secant
+The normal values are computed with mpmath at 30 digits, integrating over
+the region around the peak of the integrand, so they hold their relative
+accuracy at 1e-300 and below; the t values (a two-dimensional integral) in
+double precision by one_factor_t_fast.py, which agrees with the 30-digit
+integrals to about 1e-15 (its check()). The limit a is found by a few secant
 steps on log P so that P lands near each target. Pattern 0: l_i = sqrt(rho),
 a_i = a. Pattern 1: l_i and a_i vary with i (see loadings / limits below,
 which the C++ tests repeat). "one_factor_references.py normal" writes
-one_factor_normal.inc, "... t" one_factor_t.inc.
+one_factor_normal.inc, "... t" one_factor_t.inc, "... bench" the
+benchmark's problems, one_factor_bench.inc.
 """
 import sys
 
 import mpmath as mp
+
+import one_factor_t_fast
 
 mp.mp.dps = 30
 
@@ -135,8 +140,30 @@ def solve_limit(logp, target_log10, a0, a1):
     return float(a1)
 
 
+# The benchmark's problems: equicorrelated orthants at P near 1e-5, 1e-10
+# and 1e-20 for n = 5, 20, 50, normal and t with 10 degrees of freedom.
+BENCH = [(n, nu) for nu in (0, 10) for n in (5, 20, 50)]
+BENCH_TARGETS = [-5, -10, -20]
+
+
 def main(part):
     rows = []
+    for n, nu in BENCH if part == "bench" else []:
+        lam = loadings(n, 0.5, 0)
+        for tgt in BENCH_TARGETS:
+            if nu == 0:
+                lp = lambda a: log_normal_orthant(lam, limits(n, a, 0))
+                g = float(mp.sqrt(-2 * tgt * mp.log(10) / (1 + (n - 1) * 0.5)))
+                a = solve_limit(lp, tgt, mp.mpf(g), mp.mpf(g) * mp.mpf('1.05'))
+            else:
+                lp = lambda a: mp.mpf(one_factor_t_fast.log_t_orthant(lam, limits(n, float(a), 0),
+                                                                      nu))
+                g = 10 ** (-tgt / nu) if tgt < -3 else 3.0
+                a = mp.exp(solve_limit(lambda x: lp(mp.exp(x)), tgt, mp.log(g),
+                                       mp.log(g) + mp.mpf('0.2')))
+            a = float(f"{float(a):.6g}")
+            rows.append((n, nu, 0.5, 0, a, lp(a)))
+            print(rows[-1][:5], float(rows[-1][5] / mp.log(10)), flush=True)
     for n, rho, pat in NORMAL if part == "normal" else []:
         lam = loadings(n, rho, pat)
         for tgt in NORMAL_TARGETS:
@@ -148,19 +175,18 @@ def main(part):
             print(rows[-1][:5], float(rows[-1][5] / mp.log(10)), flush=True)
     # "t K M": every M-th configuration from K, for running in parallel.
     k, m = (int(sys.argv[2]), int(sys.argv[3])) if len(sys.argv) > 3 else (0, 1)
-    if part == "t":
-        mp.mp.dps = 20
     for n, nu, rho, pat in T[k::m] if part == "t" else []:
         lam = loadings(n, rho, pat)
         for tgt in T_TARGETS:
-            lp = lambda a: log_t_orthant(lam, limits(n, a, pat), nu)
+            lp = lambda a: mp.mpf(one_factor_t_fast.log_t_orthant(lam, limits(n, float(a), pat),
+                                                                  nu))
             # P ~ C a^-nu in the far tail: a first guess from there.
             g = 10 ** (-tgt / nu) if tgt < -3 else 3.0
             a = solve_limit(lambda x: lp(mp.exp(x)), tgt, mp.log(g), mp.log(g) + mp.mpf('0.2'))
             a = float(f"{float(mp.exp(a)):.6g}")
             rows.append((n, nu, rho, pat, a, lp(a)))
             print(rows[-1][:5], float(rows[-1][5] / mp.log(10)), flush=True)
-    name = "one_factor_%s.inc" % part if part == "normal" or m == 1 else \
+    name = "one_factor_%s.inc" % part if part != "t" or m == 1 else \
         "one_factor_t_%d_of_%d.inc" % (k, m)
     with open(name, "w") as out:
         if k == 0:
