@@ -65,6 +65,33 @@ bool solve(double* a, double* b, int count, int* pivot) {
   return true;
 }
 
+// The tilt eta of a tiny scale r is about -(nu - 1)/r and its equation
+// -r + eta + phi/Phi(eta) = 0 balances terms of the size of r: weighed by
+// |eta| it is of order one like the others, for the line search and the
+// convergence test (the Newton step itself does not depend on weights).
+double eta_weight(double eta) { return fabs(eta) > 1 ? fabs(eta) : 1.0; }
+
+// The gradient the line search and the convergence test measure: g_r
+// times r (the gradient in log r) and g_eta weighed as above.
+void scale_gradient(const SaddleLayout& L, const double* y, double* grad) {
+  grad[L.r_index] *= y[L.r_index];
+  grad[L.eta_index] *= eta_weight(y[L.eta_index]);
+}
+
+// The gradient system in rho = log r in place of r: with g_r already
+// multiplied by r (the callers keep it so), the Hessian's row and column
+// of r are multiplied by r and its diagonal gains r g_r.
+void to_log_scale(const SaddleLayout& L, const double* y, const double* grad, double* hess,
+                  int m) {
+  const int ri = L.r_index;
+  const double r = y[ri];
+  for (int i = 0; i < m; ++i) {
+    hess[ri * m + i] *= r;
+    hess[i * m + ri] *= r;
+  }
+  hess[ri * m + ri] += grad[ri];
+}
+
 // x * p for a possibly infinite limit x, with 0 * inf read as 0.
 double times(double x, double p) { return p == 0 ? 0.0 : x * p; }
 
@@ -153,19 +180,16 @@ double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, d
   if (L.t) {
     const double r = y[L.r_index], eta = y[L.eta_index];
     const double nu1 = f.nu - 1.0;
-    const double lp = log_cdf(eta);
-    psi += chi_log_constant(f.nu) + (nu1 > 0 ? nu1 * log(r) : 0.0) - r * eta +
-           0.5 * eta * eta + lp;
+    psi += chi_log_constant(f.nu) + (nu1 > 0 ? nu1 * log(r) : 0.0) - r * eta + tilt_log(eta);
     if (grad) {
-      const double h = exp(log_density(eta) - lp);
       grad[L.r_index] += nu1 / r - eta;
-      grad[L.eta_index] += -r + eta + h;
+      grad[L.eta_index] += -r + tilt_slope(eta);
       if (hess) {
         const int ri = L.r_index, ei = L.eta_index;
         hess[ri * m + ri] += -nu1 / (r * r);
         hess[ri * m + ei] -= 1.0;
         hess[ei * m + ri] -= 1.0;
-        hess[ei * m + ei] += 1.0 - h * (eta + h);
+        hess[ei * m + ei] += tilt_curve(eta);
       }
     }
   }
@@ -217,6 +241,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
   double norm = 0;
   if (m > 0) {
     psi_at(f, L, y, s.grad, s.hess, s);
+    if (L.t) scale_gradient(L, y, s.grad);
     norm = max_abs(s.grad, m);
   }
   for (int it = 0; it < kMaxIterations && m > 0; ++it) {
@@ -225,18 +250,23 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
       out.converged = true;
       break;
     }
+    if (L.t) to_log_scale(L, y, s.grad, s.hess, m);
+    if (L.t) s.grad[L.eta_index] /= eta_weight(y[L.eta_index]);
     for (int i = 0; i < m; ++i) s.step[i] = -s.grad[i];
     if (!solve(s.hess, s.step, m, s.pivot)) {
       // A flat direction: fall back on the gradient itself.
       for (int i = 0; i < m; ++i) s.step[i] = -s.grad[i];
     }
-    // Backtrack until the gradient shrinks (and r stays positive).
+    // Backtrack until the gradient shrinks; the scale moves in log r, so
+    // it stays positive and its tiny values are as easy as its large ones.
     double t = 1.0;
     bool moved = false;
     for (int back = 0; back < 60; ++back, t *= 0.5) {
       for (int i = 0; i < m; ++i) s.trial[i] = y[i] + t * s.step[i];
-      if (L.t && !(s.trial[L.r_index] > 0)) continue;
+      if (L.t) s.trial[L.r_index] = y[L.r_index] * exp(t * s.step[L.r_index]);
+      if (L.t && !(s.trial[L.r_index] > 0 && finite(s.trial[L.r_index]))) continue;
       psi_at(f, L, s.trial, s.trial_grad, nullptr, s);
+      if (L.t) scale_gradient(L, s.trial, s.trial_grad);
       const double trial_norm = max_abs(s.trial_grad, m);
       if (trial_norm < (1 - 1e-4 * t) * norm || (trial_norm <= norm && back > 40)) {
         moved = true;
@@ -246,6 +276,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
     if (!moved) break;
     for (int i = 0; i < m; ++i) y[i] = s.trial[i];
     psi_at(f, L, y, s.grad, s.hess, s);
+    if (L.t) scale_gradient(L, y, s.grad);
     norm = max_abs(s.grad, m);
   }
   // Rounding keeps some gradients from the last digits; a point this close

@@ -49,12 +49,13 @@ double log_weight(TiltedState& state, const double* u, double* z) {
   int next = 0;
   double logw = 0, scale = 1;
   if (f.nu > 0) {
+    // r from the normal with mean eta truncated to r > 0: the offset above
+    // -eta, formed directly (eta is far below 0 for the far tails of t).
     const double eta = s.eta;
-    const double lzr = log_cdf(eta);
-    double r = eta + truncated_inverse(-eta, HUGE_VAL, lzr, u[next++]);
-    if (!(r > 0)) r = 1e-300;
+    double r = upper_tail_offset(-eta, u[next++]);
+    if (!(r > 0)) r = 0x1p-1074;
     logw += chi_log_constant(f.nu) + (f.nu > 1 ? (f.nu - 1) * log(r) : 0.0) - r * eta +
-            0.5 * eta * eta + lzr;
+            tilt_log(eta);
     scale = r / sqrt(static_cast<double>(f.nu));
   }
   state.scale = scale;
