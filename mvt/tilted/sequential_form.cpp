@@ -9,8 +9,11 @@ namespace ormid::tilted {
 namespace {
 
 // A conditional variance at or below this (of a unit variance) makes the
-// variable dependent on the ones placed before it.
-constexpr double kDependentVariance = 1e-10;
+// variable dependent on the ones placed before it. Nearly dependent
+// variables leave a layer as thin as their conditional deviation in the
+// earlier ones, which the points of a pass may all miss: below 1e-6 the
+// problem goes elsewhere (the lattice method's own threshold).
+constexpr double kDependentVariance = 1e-6;
 
 void swap_doubles(double& a, double& b) {
   const double t = a;

@@ -111,12 +111,30 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
   a.log_bound = scale;
   a.saddle_converged = state.saddle.converged;
   const int dim = f.d - 1 + (nu > 0 ? 1 : 0);
+  if (!(scale > -HUGE_VAL) && state.saddle.converged) {
+    // The bound exp(psi*) is below every double, log P below the range of
+    // doubles too: P is 0 to within the smallest positive double, log P
+    // has no answer.
+    a.log_value = -HUGE_VAL;
+    a.log_error = HUGE_VAL;
+    a.value = 0.0;
+    a.error = 0x1p-1074;
+    a.status = tol.log_target || !(a.error <= tol.abseps) ? 1 : 0;
+    return;
+  }
   if (dim == 0) {
-    // One normal variable: the interval itself.
+    // One normal variable: the interval itself, to the rounding of the
+    // log-space functions (which can exceed a tolerance for limits beyond
+    // 1e6, and is unbounded where even log P overflows).
     a.log_value = scale;
     a.log_error = rounding_error(scale);
     a.value = exp(scale);
     a.error = a.value * a.log_error;
+    const double log_tol = tol.abseps > tol.releps ? tol.abseps : tol.releps;
+    const bool met = tol.log_target
+                         ? a.log_error <= log_tol
+                         : (a.error <= tol.abseps || a.log_error <= tol.releps);
+    a.status = scale > -HUGE_VAL && met ? 0 : 1;
     return;
   }
   double weighted_sum = 0, weight_total = 0, variance_sum = 0;
@@ -172,6 +190,11 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
   }
   a.log_value = mean > 0 ? scale + log(mean) : -HUGE_VAL;
   a.log_error = state.saddle.converged ? log_err : HUGE_VAL;
+  // log P below the range of doubles: not an answer.
+  if (!(a.log_value > -HUGE_VAL)) {
+    a.status = 1;
+    a.log_error = HUGE_VAL;
+  }
   a.value = exp(a.log_value);
   a.error = state.saddle.converged ? error * exp(scale) : HUGE_VAL;
   if (a.error < a.value * rounding_error(a.log_value))

@@ -172,8 +172,17 @@ TEST(TiltedEdges, ProblemsWithoutIntegration) {
   const ormid_log_result r = log_probability(p, 0, 1e-10);
   EXPECT_NEAR(r.log_value, -804.60844201375378817, 1e-10);
   EXPECT_EQ(r.status, ORMID_STATUS_MET);
-  // A perfectly correlated pair has no sequential form: the lattice
-  // method answers it and says so.
+  // Limits so far out that log P itself carries a rounding error above
+  // the tolerance, or leaves the range of doubles: status 1, never 0.
+  for (double far : {1e10, 1e200}) {
+    lower[0] = far;
+    const ormid_log_result f = log_probability(p, 0, 1e-3);
+    EXPECT_EQ(f.status, ORMID_STATUS_BUDGET) << far;
+    EXPECT_FALSE(f.log_error <= 1e-3) << far;
+  }
+  // A perfectly correlated pair has no sequential form, and a nearly
+  // perfect one a layer thinner than the points resolve: the lattice
+  // method answers both and says so.
   double corr[1] = {1.0};
   double both[2] = {0.5, 0.5};
   p.lower = both;
@@ -181,6 +190,8 @@ TEST(TiltedEdges, ProblemsWithoutIntegration) {
   const ormid_log_result s = log_probability(p, 0, 1e-3);
   EXPECT_EQ(s.method, ORMID_LATTICE);
   EXPECT_NEAR(s.log_value, std::log(0.5 * std::erfc(0.5 / std::sqrt(2.0))), 1e-3);
+  corr[0] = std::sqrt(1 - 1e-8);
+  EXPECT_EQ(log_probability(p, 0, 1e-3).method, ORMID_LATTICE);
 }
 
 TEST(TiltedBatch, RowsIdenticalWhateverTheThreadsAndChunks) {
