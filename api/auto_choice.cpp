@@ -19,10 +19,11 @@ int choose_method(MethodStates& s, const SharedForm& form, const RowForm& row,
                   const Tolerances& t, bool* prepared) {
   *prepared = false;
   if (form.has_nc) return ORMID_LATTICE;  // the tilted method has no non-centrality
-  if (!tilted::prepare_tilted(s.tilted, form.n, form.nu, row.lower, row.upper, row.infi,
+  if (!tilted::prepare_tilted(s.tilted, form.n, form.df, row.lower, row.upper, row.infi,
                               form.corr))
-    return ORMID_LATTICE;
+    return ORMID_TILTED;  // which hands it on (or refuses df that is not whole)
   *prepared = true;
+  if (form.nu < 0) return ORMID_TILTED;  // df not a whole number: the tilted method only
   const int d = s.tilted.form.d;
   if ((d > 0 || form.nu > 0) && !s.tilted.saddle.converged) return ORMID_LATTICE;
   const double bound = d > 0 ? s.tilted.saddle.psi : 0.0;  // >= log P

@@ -75,14 +75,19 @@ int integer_degrees_of_freedom(double df) {
 }
 
 int form_shared(const ormid_problem& problem, SharedForm& form, double* work) {
+  form.df = 0;
   const int capacity = method_capacity(problem.method);
   if (capacity == 0) return ORMID_ERR_METHOD;
   const int n = problem.dimension;
   if (n < 1 || n > capacity) return ORMID_ERR_DIMENSION;
-  const int nu = integer_degrees_of_freedom(problem.df);
-  const bool takes_normal = problem.method == ORMID_LATTICE || problem.method == ORMID_TILTED ||
-                            problem.method == ORMID_AUTO;
-  if (nu < 0 || (nu == 0 && !takes_normal)) return ORMID_ERR_DEGREES_OF_FREEDOM;
+  int nu = integer_degrees_of_freedom(problem.df);
+  const bool tilted = problem.method == ORMID_TILTED || problem.method == ORMID_AUTO;
+  const bool takes_normal = problem.method == ORMID_LATTICE || tilted;
+  // The tilted method takes any real df from 1 on (the scale's chi
+  // density is then log-concave); the others whole numbers.
+  if (nu < 0 && tilted && problem.df >= 1 && problem.df <= kLargestDegreesOfFreedom) nu = -1;
+  else if (nu < 0 || (nu == 0 && !takes_normal)) return ORMID_ERR_DEGREES_OF_FREEDOM;
+  form.df = nu == 0 ? 0.0 : problem.df;
   form.n = n;
   form.method = problem.method;
   form.nu = nu;

@@ -20,7 +20,8 @@ int method_capacity(int method);
 struct SharedForm {
   int n;
   int method;
-  int nu;                       // 0: normal
+  int nu;                       // 0: normal; -1: df not an integer (tilted only)
+  double df;                    // the degrees of freedom as given; 0: normal
   bool scaled;                  // covariance form: limits are divided by sd
   double sd[kMaxDimension];     // sqrt of the variances (1 without covariance)
   double corr[kMaxCorrelations];

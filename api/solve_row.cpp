@@ -113,10 +113,17 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
   if (method == ORMID_AUTO) method = choose_method(s, form, row, t, &prepared);
   if (method == ORMID_TILTED) {
     if (!prepared)
-      prepared = tilted::prepare_tilted(s.tilted, form.n, form.nu, row.lower, row.upper,
+      prepared = tilted::prepare_tilted(s.tilted, form.n, form.df, row.lower, row.upper,
                                         row.infi, form.corr);
     if (prepared) return solve_prepared_tilted(s, t);
-    method = ORMID_LATTICE;  // a constrained variable depends on the others
+    // A constrained variable depends on the others: the lattice method,
+    // which needs whole degrees of freedom.
+    if (form.nu < 0) {
+      RowAnswer refused{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0,
+                        ORMID_ERR_DEGREES_OF_FREEDOM};
+      return refused;
+    }
+    method = ORMID_LATTICE;
   }
   RowAnswer answer = solve_library_method(s, form, method, row, probability_tolerances(t));
   if (answer.code != ORMID_OK) return answer;

@@ -17,7 +17,8 @@
 namespace {
 
 struct Reference {
-  int n, nu;
+  int n;
+  double nu;
   double rho;
   int pattern;
   double a, log_p;
@@ -94,7 +95,7 @@ int main() {
     const Summary t = summarise(ORMID_TILTED, ref, 1e-2);
     const Summary a = summarise(ORMID_AUTO, ref, 1e-2);
     const double best = l.reached && (!t.reached || l.seconds < t.seconds) ? l.seconds : t.seconds;
-    std::printf("%4d %4d %8.0e %c%11.4f %c%11.4f %c%9.1f %c%11.4f %8.2f %s\n", ref.n, ref.nu,
+    std::printf("%4d %4g %8.0e %c%11.4f %c%11.4f %c%9.1f %c%11.4f %8.2f %s\n", ref.n, ref.nu,
                 std::exp(ref.log_p), l.reached ? ' ' : '>', l.seconds, t.reached ? ' ' : '>',
                 t.seconds, l.reached ? ' ' : '>', l.seconds / t.seconds, a.reached ? ' ' : '>',
                 a.seconds, a.seconds / best, name(a.method));

@@ -31,7 +31,8 @@
  *     limit of +inf or an upper limit of -inf) have probability 0, error 0,
  *     status 0, without integration.
  *   - Degrees of freedom `df` are a double: 0 or +inf = normal; otherwise
- *     an integer in 1..100000 (Student t). The four classic methods (crude,
+ *     an integer in 1..100000 (Student t); the tilted and the automatic
+ *     method (and truncated sampling) take any real df in [1, 100000]. The four classic methods (crude,
  *     korobov, subregion, spherical) compute Student t only: df = 0 with
  *     them is ORMID_ERR_DEGREES_OF_FREEDOM.
  *   - Mean and covariance: X = mean + D T, where D = diag(sqrt(cov_ii)) and

@@ -107,7 +107,7 @@ SaddleLayout::SaddleLayout(const SequentialForm& f) {
   count = 2 * free_z + (t ? 2 : 0);
 }
 
-double chi_log_constant(int nu) {
+double chi_log_constant(double nu) {
   return -(0.5 * nu - 1) * M_LN2 - lgamma(0.5 * nu) + kLogSqrtTwoPi;
 }
 
@@ -118,7 +118,7 @@ double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, d
     for (int i = 0; i < m; ++i) grad[i] = 0.0;
   if (hess)
     for (int i = 0; i < m * m; ++i) hess[i] = 0.0;
-  const double root_nu = L.t ? sqrt(static_cast<double>(f.nu)) : 1.0;
+  const double root_nu = L.t ? sqrt(f.nu) : 1.0;
   const double scale = L.t ? y[L.r_index] / root_nu : 1.0;
   double psi = 0;
   for (int k = 0; k < d; ++k) {
@@ -211,7 +211,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
       if (f.lower[k] != -HUGE_VAL && f.lower[k] > reach) reach = f.lower[k];
       if (f.upper[k] != HUGE_VAL && -f.upper[k] > reach) reach = -f.upper[k];
     }
-    r0 = sqrt(static_cast<double>(f.nu)) / reach;
+    r0 = sqrt(f.nu) / reach;
     double eta = r0 > 1 ? r0 : -1 / r0;
     for (int k = 0; k < 60; ++k) {  // eta - r0 + phi/Phi(eta) = 0, increasing in eta
       const double h = exp(log_density(eta) - log_cdf(eta));
@@ -224,7 +224,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
     y[L.r_index] = r0;
     y[L.eta_index] = eta;
   }
-  const double scale = L.t ? r0 / sqrt(static_cast<double>(f.nu)) : 1.0;
+  const double scale = L.t ? r0 / sqrt(f.nu) : 1.0;
   for (int k = 0; k + 1 < d; ++k) {
     double c = 0;
     for (int j = 0; j < k; ++j) c += f.unit[k * n + j] * y[j];

@@ -38,7 +38,7 @@ void exchange(int n, int p, int q, SequentialForm& f, FormScratch& s) {
 
 }  // namespace
 
-bool build_sequential_form(int n, int nu, const double* lower, const double* upper,
+bool build_sequential_form(int n, double nu, const double* lower, const double* upper,
                            const int* infi, const double* corr, SequentialForm& f,
                            FormScratch& s) {
   f.n = n;

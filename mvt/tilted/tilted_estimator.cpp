@@ -56,7 +56,7 @@ double log_weight(TiltedState& state, const double* u, double* z) {
     if (!(r > 0)) r = 0x1p-1074;
     logw += chi_log_constant(f.nu) + (f.nu > 1 ? (f.nu - 1) * log(r) : 0.0) - r * eta +
             tilt_log(eta);
-    scale = r / sqrt(static_cast<double>(f.nu));
+    scale = r / sqrt(f.nu);
   }
   state.scale = scale;
   for (int k = 0; k < d; ++k) {
@@ -77,7 +77,7 @@ double log_weight(TiltedState& state, const double* u, double* z) {
   return logw;
 }
 
-bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, const double* upper,
+bool prepare_tilted(TiltedState& state, int n, double nu, const double* lower, const double* upper,
                     const int* infi, const double* corr) {
   SequentialForm& f = state.form;
   if (!build_sequential_form(n, nu, lower, upper, infi, corr, f, state.form_scratch))
@@ -87,7 +87,7 @@ bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, cons
   return true;
 }
 
-bool tilted_probability(TiltedState& state, int n, int nu, const double* lower,
+bool tilted_probability(TiltedState& state, int n, double nu, const double* lower,
                         const double* upper, const int* infi, const double* corr,
                         const TiltedTolerance& tol, TiltedAnswer& a) {
   if (!prepare_tilted(state, n, nu, lower, upper, infi, corr)) return false;
@@ -97,7 +97,7 @@ bool tilted_probability(TiltedState& state, int n, int nu, const double* lower,
 
 void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswer& a) {
   const SequentialForm& f = state.form;
-  const int nu = f.nu;
+  const double nu = f.nu;
   a.evaluations = 0;
   a.status = 0;
   if (f.d == 0) {

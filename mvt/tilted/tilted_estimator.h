@@ -43,17 +43,17 @@ struct TiltedAnswer {
 };
 
 // The probability that lower <= X <= upper (standardized limits, codes as
-// in the libraries, packed correlations), X normal (nu = 0) or t with nu
-// degrees of freedom, n <= kMaxVariables. Returns false (and nothing
+// in the libraries, packed correlations), X normal (nu = 0) or t with nu >= 1
+// degrees of freedom (integer or not), n <= kMaxVariables. Returns false (and nothing
 // else) when the matrix makes a constrained variable depend on the others:
 // the sequential form has no interval for it.
-bool tilted_probability(TiltedState& state, int n, int nu, const double* lower,
+bool tilted_probability(TiltedState& state, int n, double nu, const double* lower,
                         const double* upper, const int* infi, const double* corr,
                         const TiltedTolerance& tolerance, TiltedAnswer& answer);
 
 // The two halves of tilted_probability: the sequential form and the
 // saddle point (false as above), then the estimate for them.
-bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, const double* upper,
+bool prepare_tilted(TiltedState& state, int n, double nu, const double* lower, const double* upper,
                     const int* infi, const double* corr);
 void estimate_tilted(TiltedState& state, const TiltedTolerance& tolerance, TiltedAnswer& answer);
 

@@ -168,6 +168,8 @@ def degrees_of_freedom(df, method):
             raise ValueError("df: method %r computes Student t probabilities with finite "
                              "df only" % method)
         return df
+    if method in ("tilted", "auto") and 1 <= df <= _MAX_DF:
+        return df  # the tilted method takes any real df from 1 on
     if not (df.is_integer() and 1 <= df <= _MAX_DF):
         raise ValueError("df must be a whole number from 1 to %d, or inf for the normal, "
                          "not %r" % (_MAX_DF, df))

@@ -27,8 +27,8 @@ def truncated_rvs(size, *, lower=None, upper=None, mean=None, cov=None, df=0, se
         Default 0.
     cov : array_like, shape (n, n), optional
         Default the identity.
-    df : int or float, optional
-        0 or ``inf``: normal; a whole number from 1 to 100000: Student t.
+    df : float, optional
+        0 or ``inf``: normal; from 1 to 100000 (any real): Student t.
     seed : int, optional
         Seed in [0, 2^64); None draws one from the operating system.
 
@@ -67,7 +67,7 @@ def truncated_rvs(size, *, lower=None, upper=None, mean=None, cov=None, df=0, se
     if "mean" in arrays:
         _arguments.finite(arrays["mean"], "mean")
     size = _arguments.count(size, "size", 0, 2**40 // n)
-    df = 0.0 if df is None or df == 0 else _probability.degrees_of_freedom(df, "lattice")
+    df = 0.0 if df is None or df == 0 else _probability.degrees_of_freedom(df, "tilted")
     matrix_name, matrix = ("corr", np.zeros(0)) if cov is None else \
         _probability._matrix(cov, None, n)
     seed = _arguments.seed(seed)

@@ -69,3 +69,12 @@ def test_truncated_errors():
         ormid.truncated_rvs(-1, lower=[1.0], seed=1)
     with pytest.raises(ValueError):
         ormid.truncated_rvs(10, lower=[np.nan], seed=1)
+
+
+def test_real_degrees_of_freedom_lie_between_their_neighbours():
+    # Orthants in the far tail get smaller as df grows (lighter tails).
+    values = [float(ormid.mvt_logcdf(np.full(3, np.inf), lower=np.full(3, 8.0), corr=0.5, df=df,
+                                     method="tilted", seed=4)) for df in (4, 4.5, 5)]
+    assert values[0] > values[1] > values[2]
+    with pytest.raises(ValueError):
+        ormid.mvt_logcdf([0.0, 0.0], corr=0.5, df=4.5)  # lattice: whole df only

@@ -13,7 +13,8 @@
 namespace {
 
 struct Reference {
-  int n, nu;
+  int n;
+  double nu;
   double rho;
   int pattern;
   double a, log_p;
