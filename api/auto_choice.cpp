@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "mvt/tilted/log_normal.h"
 #include "mvt/tilted/tilted_estimator.h"
 
 namespace ormid::api {
@@ -19,6 +20,20 @@ int choose_method(MethodStates& s, const SharedForm& form, const RowForm& row,
                   const Tolerances& t, bool* prepared) {
   *prepared = false;
   if (form.has_nc) return ORMID_LATTICE;  // the tilted method has no non-centrality
+  // A normal problem whose absolute tolerance is already loose next to its
+  // least likely interval (an upper bound of P) goes to the lattice method
+  // without the saddle point: the rule below would choose it anyway, and
+  // the lattice method's answer may take less time than the saddle point.
+  if (form.nu == 0 && !t.log_target && t.abseps > 0) {
+    double least = 0;
+    for (int i = 0; i < form.n; ++i) {
+      if (row.infi[i] < 0) continue;
+      const double a = row.infi[i] == 0 ? -HUGE_VAL : row.lower[i];
+      const double b = row.infi[i] == 1 ? HUGE_VAL : row.upper[i];
+      least = fmin(least, tilted::log_interval(a, b));
+    }
+    if (t.abseps >= 0.5 * exp(least)) return ORMID_LATTICE;
+  }
   if (!tilted::prepare_tilted(s.tilted, form.n, form.df, row.lower, row.upper, row.infi,
                               form.corr))
     return ORMID_TILTED;  // which hands it on (or refuses df that is not whole)
