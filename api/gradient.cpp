@@ -38,6 +38,9 @@ int gradient_call(ormid_context* context, const ormid_problem* problem,
   if (code == ORMID_OK) code = read_options(options, call);
   if (code == ORMID_OK) code = form_shared(*problem, *context->form, context->work);
   if (code == ORMID_OK && problem->noncentrality) code = ORMID_ERR_NONCENTRALITY;
+  // The densities of the identities are those of whole degrees of freedom.
+  if (code == ORMID_OK && (context->form->nu < 0 || context->form->real_df > 0))
+    code = ORMID_ERR_DEGREES_OF_FREEDOM;
   RowForm row;
   if (code == ORMID_OK)
     code = form_row(*context->form, problem->lower, problem->upper, problem->infinity,

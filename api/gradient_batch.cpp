@@ -242,6 +242,9 @@ extern "C" ORMID_EXPORT int ormid_log_probability_gradient_batch(
   if (batch->rows > 0 && (!batch->log_value || !batch->status)) return ORMID_ERR_NULL_ARGUMENT;
   code = form_shared(*problem, *context->form, context->work);
   if (code == ORMID_OK && problem->noncentrality) code = ORMID_ERR_NONCENTRALITY;
+  // The densities of the identities are those of whole degrees of freedom.
+  if (code == ORMID_OK && (context->form->nu < 0 || context->form->real_df > 0))
+    code = ORMID_ERR_DEGREES_OF_FREEDOM;
   if (code != ORMID_OK || batch->rows == 0) return code;
   return run_batch(*context, *batch, call);
 }

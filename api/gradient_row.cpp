@@ -106,6 +106,8 @@ bool condition(const SharedForm& form, const RowForm& row, int count, const int*
   c.n = m;
   c.method = form.method;
   c.nu = nu;
+  c.df = nu;
+  c.real_df = 0.0;
   c.scaled = false;
   c.has_nc = false;
   c.mean = nullptr;
@@ -221,10 +223,11 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
       form.method == ORMID_LATTICE && !form.has_nc) {
     // The lattice method cannot reach the relative tolerance, as in the
     // tails: P and every conditional probability, which is small there
-    // too, go through the automatic choice, which takes the tilted method
-    // for small probabilities.
+    // too, go through the tilted method, whose error is relative however
+    // small P is (it hands nearly dependent variables back to the lattice
+    // method).
     w.tail = form;
-    w.tail.method = ORMID_AUTO;
+    w.tail.method = ORMID_TILTED;
     problem = &w.tail;
     tally.status = ORMID_STATUS_MET;
     whole = solve_row(s, w.tail, row, Tolerances{t.maxevl, 0.0, releps, t.error_rule});

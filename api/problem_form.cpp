@@ -79,19 +79,30 @@ bool fractional_degrees_of_freedom(double df) {
 }
 
 int form_shared(const ormid_problem& problem, SharedForm& form, double* work) {
+  form.df = 0;
   const int capacity = method_capacity(problem.method);
   if (capacity == 0) return ORMID_ERR_METHOD;
   const int n = problem.dimension;
   if (n < 1 || n > capacity) return ORMID_ERR_DIMENSION;
   int nu = integer_degrees_of_freedom(problem.df);
   form.real_df = 0.0;
+  const bool tilted = problem.method == ORMID_TILTED || problem.method == ORMID_AUTO;
+  const bool takes_normal = problem.method == ORMID_LATTICE || tilted;
   if (nu < 0 && problem.method == ORMID_LATTICE && fractional_degrees_of_freedom(problem.df)) {
+    // The lattice method integrates fractional df with a chi quantile for
+    // real df; nu keeps the whole part for what only needs its size.
     form.real_df = problem.df;
     nu = static_cast<int>(floor(problem.df));
+  } else if (nu < 0 && tilted && problem.df >= 1 && problem.df <= kLargestDegreesOfFreedom) {
+    // The tilted method takes any real df from 1 on (the scale's chi
+    // density is then log-concave); a problem the automatic choice gives
+    // to the lattice method keeps them as real df there.
+    nu = -1;
+    if (fractional_degrees_of_freedom(problem.df)) form.real_df = problem.df;
+  } else if (nu < 0 || (nu == 0 && !takes_normal)) {
+    return ORMID_ERR_DEGREES_OF_FREEDOM;
   }
-  const bool takes_normal = problem.method == ORMID_LATTICE || problem.method == ORMID_TILTED ||
-                            problem.method == ORMID_AUTO;
-  if (nu < 0 || (nu == 0 && !takes_normal)) return ORMID_ERR_DEGREES_OF_FREEDOM;
+  form.df = nu == 0 ? 0.0 : problem.df;
   form.n = n;
   form.method = problem.method;
   form.nu = nu;

@@ -20,8 +20,10 @@ int method_capacity(int method);
 struct SharedForm {
   int n;
   int method;
-  int nu;                       // 0: normal; with real_df, the whole part of it
-  double real_df;               // lattice only: df that are not a whole number, else 0
+  int nu;                       // 0: normal; -1: df not an integer (tilted and auto);
+                                // with real_df on the lattice method, the whole part of it
+  double real_df;               // df that are not a whole number, for the lattice method; else 0
+  double df;                    // the degrees of freedom as given; 0: normal
   bool scaled;                  // covariance form: limits are divided by sd
   double sd[kMaxDimension];     // sqrt of the variances (1 without covariance)
   double corr[kMaxCorrelations];

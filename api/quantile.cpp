@@ -78,6 +78,9 @@ struct QuantileSearch {
 void initial_bracket(const SharedForm& f, double p, int tail, double* lo, double* hi) {
   const int n = f.n;
   const double miss = 1 - p;
+  // df that is not a whole number: the bracket of the next smaller one
+  // (heavier tails, a wider bracket).
+  const int nu = f.nu < 0 ? static_cast<int>(f.df) : f.nu;
   *lo = *hi = 0;
   for (int i = 0; i < n; ++i) {
     const double mu = f.mean ? f.mean[i] : 0.0;
@@ -85,14 +88,14 @@ void initial_bracket(const SharedForm& f, double p, int tail, double* lo, double
     double a;
     double b;
     if (tail == ORMID_TAIL_LOWER) {
-      a = mu + s * standard_quantile(f.nu, p);
-      b = mu + s * standard_quantile(f.nu, 1 - miss / n);
+      a = mu + s * standard_quantile(nu, p);
+      b = mu + s * standard_quantile(nu, 1 - miss / n);
     } else if (tail == ORMID_TAIL_UPPER) {
-      a = mu + s * standard_quantile(f.nu, miss / n);
-      b = mu + s * standard_quantile(f.nu, 1 - p);
+      a = mu + s * standard_quantile(nu, miss / n);
+      b = mu + s * standard_quantile(nu, 1 - p);
     } else {
-      a = s * standard_quantile(f.nu, (1 + p) / 2);
-      b = fabs(mu) + s * standard_quantile(f.nu, 1 - miss / (2 * n));
+      a = s * standard_quantile(nu, (1 + p) / 2);
+      b = fabs(mu) + s * standard_quantile(nu, 1 - miss / (2 * n));
     }
     if (i == 0) {
       *lo = a;

@@ -165,13 +165,20 @@ RowAnswer solve_chosen(MethodStates& s, const SharedForm& form, const RowForm& r
                        const Tolerances& t) {
   int method = form.method;
   bool prepared = false;
-  if (method == ORMID_AUTO) method = choose_method(s, form, row, &prepared);
+  if (method == ORMID_AUTO) method = choose_method(s, form, row, t, &prepared);
   if (method == ORMID_TILTED) {
     if (!prepared)
-      prepared = tilted::prepare_tilted(s.tilted, form.n, form.nu, row.lower, row.upper,
+      prepared = tilted::prepare_tilted(s.tilted, form.n, form.df, row.lower, row.upper,
                                         row.infi, form.corr);
     if (prepared) return solve_prepared_tilted(s, t);
-    method = ORMID_LATTICE;  // a constrained variable depends on the others
+    // A constrained variable depends on the others: the lattice method,
+    // which needs whole degrees of freedom.
+    if (form.nu < 0) {
+      RowAnswer refused{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0,
+                        ORMID_ERR_DEGREES_OF_FREEDOM};
+      return refused;
+    }
+    method = ORMID_LATTICE;
   }
   if (method == form.method) return solve_with_rule(s, form, row, t);
   SharedForm chosen = form;  // the problem under the method chosen for it

@@ -42,9 +42,10 @@ ORMID_EXPORT int ormid_truncated_sample(ormid_context* context, const ormid_prob
   int code = check_problem(problem);
   if (code != ORMID_OK) return code;
   if (problem->noncentrality) return ORMID_ERR_NONCENTRALITY;
-  // The checks of a lattice problem: normal or t, up to 100 variables.
+  // The checks of a tilted problem: normal or t (real df >= 1), up to 100
+  // variables.
   ormid_problem p = *problem;
-  p.method = ORMID_LATTICE;
+  p.method = ORMID_TILTED;
   SharedForm& form = *context->form;
   code = form_shared(p, form, context->work);
   if (code != ORMID_OK) return code;
@@ -55,10 +56,10 @@ ORMID_EXPORT int ormid_truncated_sample(ormid_context* context, const ormid_prob
   if (code != ORMID_OK) return code;
   if (row.empty) return ORMID_ERR_EMPTY_SET;
   ormid::tilted::TiltedState& state = context->sequential->tilted;
-  if (!ormid::tilted::prepare_tilted(state, form.n, form.nu, row.lower, row.upper, row.infi,
+  if (!ormid::tilted::prepare_tilted(state, form.n, form.df, row.lower, row.upper, row.infi,
                                      form.corr))
     return ORMID_ERR_NO_SADDLE;
-  if ((state.form.d > 0 || form.nu > 0) && !state.saddle.converged) return ORMID_ERR_NO_SADDLE;
+  if ((state.form.d > 0 || form.df > 0) && !state.saddle.converged) return ORMID_ERR_NO_SADDLE;
   const double log_bound = state.form.d > 0 ? state.saddle.psi : 0.0;
   if (log_bound == -HUGE_VAL) return ORMID_ERR_EMPTY_SET;
   if (info) info->log_bound = log_bound;

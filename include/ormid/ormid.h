@@ -38,7 +38,8 @@
  *     subregion, spherical), which compute Student t only: df = 0 with them
  *     is ORMID_ERR_DEGREES_OF_FREEDOM. The univariate and bivariate
  *     functions below take real df in [1, 100000] as the lattice method
- *     does.
+ *     does; so do the tilted and the automatic method and truncated
+ *     sampling.
  *   - Mean and covariance: X = mean + D T, where D = diag(sqrt(cov_ii)) and
  *     T has the correlation matrix D^-1 cov D^-1 (normal), or T = (Z + nc)/s
  *     with Z normal with those correlations, nc the non-centralities and
@@ -576,7 +577,8 @@ int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem,
  *     -inf, log_error +inf, gradients NaN, status ORMID_STATUS_BUDGET.
  *   - Error estimates (e_* arrays): for each component, the errors of its
  *     conditional probabilities and of P carried through the identity.
- *   - Non-central t has no gradient here: ORMID_ERR_NONCENTRALITY.
+ *   - Non-central t has no gradient here: ORMID_ERR_NONCENTRALITY; df that
+ *     are not a whole number neither: ORMID_ERR_DEGREES_OF_FREEDOM.
  *   - Seeds: ormid_log_probability_gradient continues the context's states
  *     as ormid_probability does; the batch gives row r stream r, as
  *     ormid_probability_batch does, and spends it on P and then the

@@ -28,7 +28,60 @@ double cdf(double x) { return 0.5 * erfc(-x * M_SQRT1_2); }
 // log(1 - exp(d)) for d < 0 without cancellation.
 double log_one_minus_exp(double d) { return d > -M_LN2 ? log(-expm1(d)) : log1p(-exp(d)); }
 
+// S(t) of the series above and 1 - S(t) formed term by term.
+double series_s(double t) {
+  return 1 + t * (-1 + t * (3 + t * (-15 + t * (105 + t * (-945 + t * 10395)))));
+}
+double series_one_minus_s(double t) {
+  return t * (1 + t * (-3 + t * (15 + t * (-105 + t * (945 - t * 10395)))));
+}
+
 }  // namespace
+
+double tilt_log(double x) {
+  if (x >= kSeriesBelow) return 0.5 * x * x + log_cdf(x);
+  return -kLogSqrtTwoPi - log(-x) + log(series_s(1.0 / (x * x)));
+}
+
+double tilt_slope(double x) {
+  if (x >= kSeriesBelow) return x + exp(log_density(x) - log_cdf(x));
+  // With m = -x, Phi(x) = phi(x) S / m, so x + phi/Phi = m (1 - S) / S.
+  const double t = 1.0 / (x * x);
+  return -x * series_one_minus_s(t) / series_s(t);
+}
+
+double tilt_curve(double x) {
+  if (x >= kSeriesBelow) {
+    const double h = exp(log_density(x) - log_cdf(x));
+    return 1 - h * tilt_slope(x);
+  }
+  // h (x + h) = m^2 (1 - S) / S^2 with m = -x.
+  const double t = 1.0 / (x * x), s = series_s(t);
+  return (s * s - series_one_minus_s(t) / t) / (s * s);
+}
+
+double upper_tail_offset(double a, double u) {
+  if (a < -kSeriesBelow) return -a + truncated_inverse(a, HUGE_VAL, log_cdf(-a), u);
+  // log Q(a + D) - log Q(a) = -(a D + D^2/2) - log(1 + D/a) + log S(.) - log S(.)
+  // = log(1 - u), solved by Newton steps from the exponential approximation.
+  const double target = log1p(-u);
+  const double sa = log(series_s(1.0 / (a * a)));
+  double dd = -target / a;
+  for (int k = 0; k < 8; ++k) {
+    const double b = a + dd;
+    const double f = -(a * dd + 0.5 * dd * dd) - log1p(dd / a) + log(series_s(1.0 / (b * b))) -
+                     sa - target;
+    const double slope = -b - 1.0 / b;
+    const double next = dd - f / slope;
+    if (!(next >= 0)) break;
+    if (fabs(next - dd) <= 1e-15 * dd) {
+      dd = next;
+      break;
+    }
+    dd = next;
+  }
+  return dd;
+}
 
 double log_cdf(double x) {
   if (x != x) return x;

@@ -25,6 +25,19 @@ double log_cdf_inverse(double lp);
 // has distribution function u, 0 < u < 1; log_mass = log_interval(a, b).
 double truncated_inverse(double a, double b, double log_mass, double u);
 
+// The scale tilt's terms, without the cancellations of their plain forms
+// far in the lower tail (x -> -inf, where phi/Phi grows like -x):
+//   tilt_log(x)    = x^2/2 + log Phi(x)
+//   tilt_slope(x)  = x + phi(x)/Phi(x)             (its derivative)
+//   tilt_curve(x)  = 1 - h(x) (x + h(x)), h = phi/Phi  (the second derivative)
+double tilt_log(double x);
+double tilt_slope(double x);
+double tilt_curve(double x);
+
+// The offset D >= 0 at which the normal truncated to [A, inf) has
+// distribution function u, computed without forming A + D when A is large.
+double upper_tail_offset(double a, double u);
+
 // phi(x) / (Phi(b) - Phi(a)) written as exp(log phi(x) - log_mass), 0 at an
 // infinite x.
 double density_ratio(double x, double log_mass);

@@ -8,7 +8,7 @@ namespace ormid::tilted {
 
 namespace {
 
-constexpr int kMaxIterations = 200;
+constexpr int kMaxIterations = 500;
 constexpr double kGradientTolerance = 1e-11;
 constexpr double kConvergedGradient = 1e-7;
 
@@ -65,6 +65,33 @@ bool solve(double* a, double* b, int count, int* pivot) {
   return true;
 }
 
+// The tilt eta of a tiny scale r is about -(nu - 1)/r and its equation
+// -r + eta + phi/Phi(eta) = 0 balances terms of the size of r: weighed by
+// |eta| it is of order one like the others, for the line search and the
+// convergence test (the Newton step itself does not depend on weights).
+double eta_weight(double eta) { return fabs(eta) > 1 ? fabs(eta) : 1.0; }
+
+// The gradient the line search and the convergence test measure: g_r
+// times r (the gradient in log r) and g_eta weighed as above.
+void scale_gradient(const SaddleLayout& L, const double* y, double* grad) {
+  grad[L.r_index] *= y[L.r_index];
+  grad[L.eta_index] *= eta_weight(y[L.eta_index]);
+}
+
+// The gradient system in rho = log r in place of r: with g_r already
+// multiplied by r (the callers keep it so), the Hessian's row and column
+// of r are multiplied by r and its diagonal gains r g_r.
+void to_log_scale(const SaddleLayout& L, const double* y, const double* grad, double* hess,
+                  int m) {
+  const int ri = L.r_index;
+  const double r = y[ri];
+  for (int i = 0; i < m; ++i) {
+    hess[ri * m + i] *= r;
+    hess[i * m + ri] *= r;
+  }
+  hess[ri * m + ri] += grad[ri];
+}
+
 // x * p for a possibly infinite limit x, with 0 * inf read as 0.
 double times(double x, double p) { return p == 0 ? 0.0 : x * p; }
 
@@ -80,7 +107,7 @@ SaddleLayout::SaddleLayout(const SequentialForm& f) {
   count = 2 * free_z + (t ? 2 : 0);
 }
 
-double chi_log_constant(int nu) {
+double chi_log_constant(double nu) {
   return -(0.5 * nu - 1) * M_LN2 - lgamma(0.5 * nu) + kLogSqrtTwoPi;
 }
 
@@ -91,7 +118,7 @@ double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, d
     for (int i = 0; i < m; ++i) grad[i] = 0.0;
   if (hess)
     for (int i = 0; i < m * m; ++i) hess[i] = 0.0;
-  const double root_nu = L.t ? sqrt(static_cast<double>(f.nu)) : 1.0;
+  const double root_nu = L.t ? sqrt(f.nu) : 1.0;
   const double scale = L.t ? y[L.r_index] / root_nu : 1.0;
   double psi = 0;
   for (int k = 0; k < d; ++k) {
@@ -153,19 +180,16 @@ double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, d
   if (L.t) {
     const double r = y[L.r_index], eta = y[L.eta_index];
     const double nu1 = f.nu - 1.0;
-    const double lp = log_cdf(eta);
-    psi += chi_log_constant(f.nu) + (nu1 > 0 ? nu1 * log(r) : 0.0) - r * eta +
-           0.5 * eta * eta + lp;
+    psi += chi_log_constant(f.nu) + (nu1 > 0 ? nu1 * log(r) : 0.0) - r * eta + tilt_log(eta);
     if (grad) {
-      const double h = exp(log_density(eta) - lp);
       grad[L.r_index] += nu1 / r - eta;
-      grad[L.eta_index] += -r + eta + h;
+      grad[L.eta_index] += -r + tilt_slope(eta);
       if (hess) {
         const int ri = L.r_index, ei = L.eta_index;
         hess[ri * m + ri] += -nu1 / (r * r);
         hess[ri * m + ei] -= 1.0;
         hess[ei * m + ri] -= 1.0;
-        hess[ei * m + ei] += 1.0 - h * (eta + h);
+        hess[ei * m + ei] += tilt_curve(eta);
       }
     }
   }
@@ -176,17 +200,34 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
   const SaddleLayout L(f);
   const int d = L.d, m = L.count, n = f.n;
   double* y = s.y;
-  // Start: every z at its truncated conditional mean with mu = 0 (and the
-  // scale at sqrt(nu), eta at its tilt for r = sqrt(nu)).
-  const double r0 = L.t ? sqrt(static_cast<double>(f.nu)) : 1.0;
+  // Start: the scale where the largest limit the constraints push against
+  // is of order one (the far tails of t are reached through small scales),
+  // eta at its own stationary point for that scale, and every z at its
+  // truncated conditional mean with mu = 0.
+  double r0 = 1.0;
   if (L.t) {
+    double reach = 1.0;
+    for (int k = 0; k < d; ++k) {
+      if (f.lower[k] != -HUGE_VAL && f.lower[k] > reach) reach = f.lower[k];
+      if (f.upper[k] != HUGE_VAL && -f.upper[k] > reach) reach = -f.upper[k];
+    }
+    r0 = sqrt(f.nu) / reach;
+    double eta = r0 > 1 ? r0 : -1 / r0;
+    for (int k = 0; k < 60; ++k) {  // eta - r0 + phi/Phi(eta) = 0, increasing in eta
+      const double h = exp(log_density(eta) - log_cdf(eta));
+      const double g = eta - r0 + h, dg = 1 - h * (eta + h);
+      if (!(dg > 0)) break;
+      const double next = eta - g / dg;
+      if (!finite(next) || fabs(next - eta) <= 1e-14 * (1 + fabs(eta))) break;
+      eta = next;
+    }
     y[L.r_index] = r0;
-    y[L.eta_index] = r0;
+    y[L.eta_index] = eta;
   }
+  const double scale = L.t ? r0 / sqrt(f.nu) : 1.0;
   for (int k = 0; k + 1 < d; ++k) {
     double c = 0;
     for (int j = 0; j < k; ++j) c += f.unit[k * n + j] * y[j];
-    const double scale = L.t ? r0 / r0 : 1.0;
     const double lo = f.lower[k], hi = f.upper[k];
     const double lt = lo == -HUGE_VAL ? lo : lo * scale - c;
     const double ut = hi == HUGE_VAL ? hi : hi * scale - c;
@@ -200,6 +241,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
   double norm = 0;
   if (m > 0) {
     psi_at(f, L, y, s.grad, s.hess, s);
+    if (L.t) scale_gradient(L, y, s.grad);
     norm = max_abs(s.grad, m);
   }
   for (int it = 0; it < kMaxIterations && m > 0; ++it) {
@@ -208,18 +250,23 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
       out.converged = true;
       break;
     }
+    if (L.t) to_log_scale(L, y, s.grad, s.hess, m);
+    if (L.t) s.grad[L.eta_index] /= eta_weight(y[L.eta_index]);
     for (int i = 0; i < m; ++i) s.step[i] = -s.grad[i];
     if (!solve(s.hess, s.step, m, s.pivot)) {
       // A flat direction: fall back on the gradient itself.
       for (int i = 0; i < m; ++i) s.step[i] = -s.grad[i];
     }
-    // Backtrack until the gradient shrinks (and r stays positive).
+    // Backtrack until the gradient shrinks; the scale moves in log r, so
+    // it stays positive and its tiny values are as easy as its large ones.
     double t = 1.0;
     bool moved = false;
     for (int back = 0; back < 60; ++back, t *= 0.5) {
       for (int i = 0; i < m; ++i) s.trial[i] = y[i] + t * s.step[i];
-      if (L.t && !(s.trial[L.r_index] > 0)) continue;
+      if (L.t) s.trial[L.r_index] = y[L.r_index] * exp(t * s.step[L.r_index]);
+      if (L.t && !(s.trial[L.r_index] > 0 && finite(s.trial[L.r_index]))) continue;
       psi_at(f, L, s.trial, s.trial_grad, nullptr, s);
+      if (L.t) scale_gradient(L, s.trial, s.trial_grad);
       const double trial_norm = max_abs(s.trial_grad, m);
       if (trial_norm < (1 - 1e-4 * t) * norm || (trial_norm <= norm && back > 40)) {
         moved = true;
@@ -229,6 +276,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
     if (!moved) break;
     for (int i = 0; i < m; ++i) y[i] = s.trial[i];
     psi_at(f, L, y, s.grad, s.hess, s);
+    if (L.t) scale_gradient(L, y, s.grad);
     norm = max_abs(s.grad, m);
   }
   // Rounding keeps some gradients from the last digits; a point this close

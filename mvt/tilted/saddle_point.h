@@ -52,7 +52,7 @@ struct Saddle {
 
 // log of the chi density's constant: -(nu/2 - 1) log 2 - lgamma(nu/2),
 // plus log sqrt(2 pi) for the normal proposal it is divided by.
-double chi_log_constant(int nu);
+double chi_log_constant(double nu);
 
 // psi at y (layout as above); grad and hess (count x count, row-major)
 // when not null.

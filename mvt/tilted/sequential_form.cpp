@@ -9,8 +9,11 @@ namespace ormid::tilted {
 namespace {
 
 // A conditional variance at or below this (of a unit variance) makes the
-// variable dependent on the ones placed before it.
-constexpr double kDependentVariance = 1e-10;
+// variable dependent on the ones placed before it. Nearly dependent
+// variables leave a layer as thin as their conditional deviation in the
+// earlier ones, which the points of a pass may all miss: below 1e-6 the
+// problem goes elsewhere (the lattice method's own threshold).
+constexpr double kDependentVariance = 1e-6;
 
 void swap_doubles(double& a, double& b) {
   const double t = a;
@@ -35,7 +38,7 @@ void exchange(int n, int p, int q, SequentialForm& f, FormScratch& s) {
 
 }  // namespace
 
-bool build_sequential_form(int n, int nu, const double* lower, const double* upper,
+bool build_sequential_form(int n, double nu, const double* lower, const double* upper,
                            const int* infi, const double* corr, SequentialForm& f,
                            FormScratch& s) {
   f.n = n;

@@ -16,7 +16,7 @@ constexpr int kMaxVariables = 100;
 struct SequentialForm {
   int n;                    // all variables
   int d;                    // variables with a finite limit (placed first)
-  int nu;                   // 0: normal
+  double nu;                // degrees of freedom, >= 1 (any real); 0: normal
   int order[kMaxVariables];            // order[k] = the caller's variable placed k-th
   double lower[kMaxVariables];         // normalised limits (divided by L_kk)
   double upper[kMaxVariables];         //   of the first d variables; +-inf
@@ -38,7 +38,7 @@ struct FormScratch {
 // and packed correlations (strictly lower triangle, i(i-1)/2 + j). Returns
 // false when a constrained variable is (numerically) a linear combination
 // of the ones before it: the sequential form has no interval for it then.
-bool build_sequential_form(int n, int nu, const double* lower, const double* upper,
+bool build_sequential_form(int n, double nu, const double* lower, const double* upper,
                            const int* infi, const double* corr, SequentialForm& form,
                            FormScratch& scratch);
 

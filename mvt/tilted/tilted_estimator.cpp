@@ -9,10 +9,10 @@ namespace ormid::tilted {
 
 namespace {
 
-// The first rule has 113 points (3616 evaluations with the replicates and
+// The first rule has 73 points (4672 evaluations with the replicates and
 // antithetic partners); each later pass takes the next size, about 1.5
 // times larger.
-constexpr int kFirstSizeIndex = 4;
+constexpr int kFirstSizeIndex = 3;
 // The method is for relative accuracy: whatever the tolerances, it stops
 // only once its error is within this fraction of the value.
 constexpr double kRelativeFloor = 1e-2;
@@ -49,13 +49,14 @@ double log_weight(TiltedState& state, const double* u, double* z) {
   int next = 0;
   double logw = 0, scale = 1;
   if (f.nu > 0) {
+    // r from the normal with mean eta truncated to r > 0: the offset above
+    // -eta, formed directly (eta is far below 0 for the far tails of t).
     const double eta = s.eta;
-    const double lzr = log_cdf(eta);
-    double r = eta + truncated_inverse(-eta, HUGE_VAL, lzr, u[next++]);
-    if (!(r > 0)) r = 1e-300;
+    double r = upper_tail_offset(-eta, u[next++]);
+    if (!(r > 0)) r = 0x1p-1074;
     logw += chi_log_constant(f.nu) + (f.nu > 1 ? (f.nu - 1) * log(r) : 0.0) - r * eta +
-            0.5 * eta * eta + lzr;
-    scale = r / sqrt(static_cast<double>(f.nu));
+            tilt_log(eta);
+    scale = r / sqrt(f.nu);
   }
   state.scale = scale;
   for (int k = 0; k < d; ++k) {
@@ -76,7 +77,7 @@ double log_weight(TiltedState& state, const double* u, double* z) {
   return logw;
 }
 
-bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, const double* upper,
+bool prepare_tilted(TiltedState& state, int n, double nu, const double* lower, const double* upper,
                     const int* infi, const double* corr) {
   SequentialForm& f = state.form;
   if (!build_sequential_form(n, nu, lower, upper, infi, corr, f, state.form_scratch))
@@ -86,7 +87,7 @@ bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, cons
   return true;
 }
 
-bool tilted_probability(TiltedState& state, int n, int nu, const double* lower,
+bool tilted_probability(TiltedState& state, int n, double nu, const double* lower,
                         const double* upper, const int* infi, const double* corr,
                         const TiltedTolerance& tol, TiltedAnswer& a) {
   if (!prepare_tilted(state, n, nu, lower, upper, infi, corr)) return false;
@@ -96,7 +97,7 @@ bool tilted_probability(TiltedState& state, int n, int nu, const double* lower,
 
 void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswer& a) {
   const SequentialForm& f = state.form;
-  const int nu = f.nu;
+  const double nu = f.nu;
   a.evaluations = 0;
   a.status = 0;
   if (f.d == 0) {
@@ -110,12 +111,30 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
   a.log_bound = scale;
   a.saddle_converged = state.saddle.converged;
   const int dim = f.d - 1 + (nu > 0 ? 1 : 0);
+  if (!(scale > -HUGE_VAL) && state.saddle.converged) {
+    // The bound exp(psi*) is below every double, log P below the range of
+    // doubles too: P is 0 to within the smallest positive double, log P
+    // has no answer.
+    a.log_value = -HUGE_VAL;
+    a.log_error = HUGE_VAL;
+    a.value = 0.0;
+    a.error = 0x1p-1074;
+    a.status = tol.log_target || !(a.error <= tol.abseps) ? 1 : 0;
+    return;
+  }
   if (dim == 0) {
-    // One normal variable: the interval itself.
+    // One normal variable: the interval itself, to the rounding of the
+    // log-space functions (which can exceed a tolerance for limits beyond
+    // 1e6, and is unbounded where even log P overflows).
     a.log_value = scale;
     a.log_error = rounding_error(scale);
     a.value = exp(scale);
     a.error = a.value * a.log_error;
+    const double log_tol = tol.abseps > tol.releps ? tol.abseps : tol.releps;
+    const bool met = tol.log_target
+                         ? a.log_error <= log_tol
+                         : (a.error <= tol.abseps || a.log_error <= tol.releps);
+    a.status = scale > -HUGE_VAL && met ? 0 : 1;
     return;
   }
   double weighted_sum = 0, weight_total = 0, variance_sum = 0;
@@ -155,11 +174,13 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
     weight_total += p;
     variance_sum += static_cast<double>(p) * p * pass_variance;
     mean = weighted_sum / weight_total;
-    error = kReplicateQuantile * sqrt(variance_sum) / weight_total;
+    error = kTailFactor * kReplicateQuantile * sqrt(variance_sum) / weight_total;
     const double lv = mean > 0 ? scale + log(mean) : -HUGE_VAL;
     log_err = log_error_from(mean, error);
     if (log_err < rounding_error(lv)) log_err = rounding_error(lv);
-    if (tolerance_met(tol, scale, mean, error, log_err)) {
+    // Without the saddle point the proposal may miss the region that
+    // carries the probability, and the replicates cannot tell: no status 0.
+    if (state.saddle.converged && tolerance_met(tol, scale, mean, error, log_err)) {
       a.status = 0;
       break;
     }
@@ -168,9 +189,14 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
     if (a.evaluations + next > tol.maxevl) break;
   }
   a.log_value = mean > 0 ? scale + log(mean) : -HUGE_VAL;
-  a.log_error = log_err;
+  a.log_error = state.saddle.converged ? log_err : HUGE_VAL;
+  // log P below the range of doubles: not an answer.
+  if (!(a.log_value > -HUGE_VAL)) {
+    a.status = 1;
+    a.log_error = HUGE_VAL;
+  }
   a.value = exp(a.log_value);
-  a.error = error * exp(scale);
+  a.error = state.saddle.converged ? error * exp(scale) : HUGE_VAL;
   if (a.error < a.value * rounding_error(a.log_value))
     a.error = a.value * rounding_error(a.log_value);
   // A value below the smallest double: report the smallest positive error.

@@ -13,9 +13,16 @@
 namespace ormid::tilted {
 
 // Independent random shifts per pass, and the two-sided 99.9 % quantile of
-// Student's t with one degree of freedom fewer.
-constexpr int kReplicates = 16;
-constexpr double kReplicateQuantile = 4.0727651959003;
+// Student's t with one degree of freedom fewer. The replicate means of the
+// lattice rules have heavier tails than the normal: each truncated variable
+// running into its far tail leaves a cusp at the edge of the unit cube, and
+// the rule's point nearest to it dominates the error. Measured over 3000
+// estimates of orthants with one-factor references, the t quantile alone
+// missed 0.7 % of them, 1.4 times it 0.1 % (worst 1.8 times the quantile):
+// the error estimate is the quantile times that factor.
+constexpr int kReplicates = 32;
+constexpr double kReplicateQuantile = 3.6334563497583;
+constexpr double kTailFactor = 1.4;
 
 struct TiltedTolerance {
   int64_t maxevl;
@@ -36,17 +43,17 @@ struct TiltedAnswer {
 };
 
 // The probability that lower <= X <= upper (standardized limits, codes as
-// in the libraries, packed correlations), X normal (nu = 0) or t with nu
-// degrees of freedom, n <= kMaxVariables. Returns false (and nothing
+// in the libraries, packed correlations), X normal (nu = 0) or t with nu >= 1
+// degrees of freedom (integer or not), n <= kMaxVariables. Returns false (and nothing
 // else) when the matrix makes a constrained variable depend on the others:
 // the sequential form has no interval for it.
-bool tilted_probability(TiltedState& state, int n, int nu, const double* lower,
+bool tilted_probability(TiltedState& state, int n, double nu, const double* lower,
                         const double* upper, const int* infi, const double* corr,
                         const TiltedTolerance& tolerance, TiltedAnswer& answer);
 
 // The two halves of tilted_probability: the sequential form and the
 // saddle point (false as above), then the estimate for them.
-bool prepare_tilted(TiltedState& state, int n, int nu, const double* lower, const double* upper,
+bool prepare_tilted(TiltedState& state, int n, double nu, const double* lower, const double* upper,
                     const int* infi, const double* corr);
 void estimate_tilted(TiltedState& state, const TiltedTolerance& tolerance, TiltedAnswer& answer);
 

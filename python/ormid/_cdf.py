@@ -40,9 +40,11 @@ def mvn_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, meth
     corr : array_like, shape (n, n) or (..., n, n), or float, optional
         Correlation matrix instead of ``cov`` (a float: that correlation
         between every pair). Neither given: independent standard normals.
-    method : {"lattice"}, optional
+    method : {"lattice", "tilted", "auto"}, optional
         The randomized lattice method handles the normal up to 100
-        variables; the four other methods compute Student t only.
+        variables; "tilted" (importance sampling with relative accuracy
+        for small probabilities) and "auto" (lattice or tilted per
+        rectangle) too; the four other methods compute Student t only.
     abseps, releps : float, optional
         The tolerance is ``max(abseps, releps * |value|)`` (defaults 1e-4
         and 0, as in the C library and the command line).
@@ -131,10 +133,12 @@ def mvt_cdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, df=N
         gives each rectangle its df, broadcast with the limits.
     delta : array_like, shape (n,), optional
         Non-centralities in standardised units (method "lattice" only).
-    method : {"lattice", "crude", "korobov", "subregion", "spherical"}, optional
+    method : {"lattice", "crude", "korobov", "subregion", "spherical", "tilted", "auto"}, optional
         Randomized lattice (up to 100 variables), randomized crude Monte
         Carlo, Korobov lattice rules, deterministic subregion adaptive
-        cubature (up to 20), or stochastic spherical-radial (up to 50).
+        cubature (up to 20), stochastic spherical-radial (up to 50), tilted
+        importance sampling (up to 100, small probabilities), or the
+        automatic choice between lattice and tilted.
     abseps, releps, maxpts, allow_empty, seed, threads, progress, first_row, error_rule
         As in :func:`mvn_cdf`; the spherical method counts ``maxpts`` in
         directions.

@@ -300,17 +300,21 @@ def degrees_of_freedom(df, method):
 
 
 def _valid_df(values, method):
-    """Whole df from 1 to 100000 for every method; the lattice method takes
-    fractional df in that range too (Welch-Satterthwaite)."""
+    """Whole df from 1 to 100000 for every method; the lattice, tilted and
+    automatic methods take fractional df in that range too
+    (Welch-Satterthwaite)."""
     inside = (values >= 1) & (values <= _MAX_DF)
-    return inside if method == "lattice" else inside & (values == np.floor(values))
+    return inside if method in _REAL_DF_METHODS else inside & (values == np.floor(values))
 
 
 def _df_rule(method):
-    if method == "lattice":
+    if method in _REAL_DF_METHODS:
         return "df must be a number from 1 to %d, or inf for the normal" % _MAX_DF
     return ("df must be a whole number from 1 to %d with method %r (fractional df need "
-            "method='lattice')" % (_MAX_DF, method))
+            "method='lattice', 'tilted' or 'auto')" % (_MAX_DF, method))
+
+
+_REAL_DF_METHODS = ("lattice", "tilted", "auto")
 
 
 def _noncentrality(delta, n, method):

@@ -27,8 +27,8 @@ def truncated_rvs(size, *, lower=None, upper=None, mean=None, cov=None, df=0, se
         Default 0.
     cov : array_like, shape (n, n), optional
         Default the identity.
-    df : int or float, optional
-        0 or ``inf``: normal; a whole number from 1 to 100000: Student t.
+    df : float, optional
+        0 or ``inf``: normal; from 1 to 100000 (any real): Student t.
     seed : int, optional
         Seed in [0, 2^64); None draws one from the operating system.
 
@@ -67,9 +67,17 @@ def truncated_rvs(size, *, lower=None, upper=None, mean=None, cov=None, df=0, se
     if "mean" in arrays:
         _arguments.finite(arrays["mean"], "mean")
     size = _arguments.count(size, "size", 0, 2**40 // n)
-    df = 0.0 if df is None or df == 0 else _probability.degrees_of_freedom(df, "lattice")
-    matrix_name, matrix = ("corr", np.zeros(0)) if cov is None else \
+    if df is None or np.ndim(df) == 0 and df == 0:
+        df = 0.0
+    else:
+        df, per_rectangle = _probability.degrees_of_freedom(df, "tilted")
+        if per_rectangle is not None:
+            raise ValueError("df must be one number for truncated_rvs, not an array")
+    matrix_name, matrix, lead = ("corr", np.zeros(0), ()) if cov is None else \
         _probability._matrix(cov, None, n)
+    if lead:
+        raise ValueError("cov must be one (n, n) matrix for truncated_rvs, not a stack of "
+                         "shape %s" % (np.shape(cov),))
     seed = _arguments.seed(seed)
     problem = _native.problem()
     problem.dimension = n

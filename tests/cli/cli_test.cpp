@@ -438,3 +438,34 @@ TEST(CliLibraries, FoundThroughTheOptionThenTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Independent variables: log P is the sum of the log tails, far beyond
+// where P underflows (Q(20)^3 is about 1e-266, Q(40)^3 1e-1048).
+TEST(CliLog, LogProbabilitiesOfTheTiltedAndAutomaticMethods) {
+  const double tail20 = std::log(0.5 * std::erfc(20 / std::sqrt(2.0)));
+  ProgramRun tilted = ormid({"mvn", "--lower", "20,20,20", "--upper", "inf,inf,inf", "--log",
+                             "--method", "tilted", "--abseps", "1e-6"});
+  ASSERT_EQ(tilted.status, 0) << tilted.err;
+  EXPECT_NEAR(field(tilted.out, "log value"), 3 * tail20, 1e-6) << tilted.out;
+  EXPECT_NE(tilted.out.find("status     0"), std::string::npos) << tilted.out;
+  ProgramRun chosen = ormid({"mvt", "--lower", "30,30,30", "--upper", "inf,inf,inf", "--corr",
+                             "0.5,0.5,0.5", "--nu", "4", "--log", "--method", "auto", "--json"});
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_NE(chosen.out.find("\"method\": \"tilted\""), std::string::npos) << chosen.out;
+  EXPECT_NE(chosen.out.find("\"log_value\": "), std::string::npos) << chosen.out;
+  ProgramRun batch = ormid({"batch", "-n", "3", "--log", "--method", "tilted", "-"},
+                           "40,40,40,inf,inf,inf\n0,0,0,inf,inf,inf\n");
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(batch.out.compare(0, 31, "row,log_value,log_error,status\n"), 0) << batch.out;
+  auto rows = csv_rows(batch.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NEAR(rows[0][1], 3 * -804.60844201375378817, 1e-8);
+  EXPECT_NEAR(rows[1][1], 3 * std::log(0.5), 1e-4);
+  // The methods of libormid alone refuse the five libraries.
+  EXPECT_NE(ormid({"mvn", "--lower", "0", "--upper", "1", "--method", "tilted", "--library",
+                   "mvt"}).status, 0);
+}
+
+}  // namespace
