@@ -44,8 +44,6 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "the rectangle has probability 0: nothing to sample",
     "acceptance rate too low to draw the samples asked for",
     "no saddle point found for the tilted proposal",
-    "error code 35 is not used by this version",
-    "error code 36 is not used by this version",
     "a batch row's matrix index is outside 0..matrices-1",
     "batch matrices negative, or more rows than matrices without matrix_index, or no "
     "covariances or correlations for them",

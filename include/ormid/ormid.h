@@ -198,10 +198,9 @@ extern "C" {
 #define ORMID_ERR_EMPTY_SET 32           /* truncated sampling: the rectangle has probability 0 */
 #define ORMID_ERR_ACCEPTANCE 33          /* truncated sampling: acceptance too low to finish */
 #define ORMID_ERR_NO_SADDLE 34           /* tilted method: no saddle point found for the proposal */
-/* 35 and 36 are not used by this version. */
-#define ORMID_ERR_MATRIX_INDEX 37        /* a batch row's matrix index outside 0..matrices-1 */
-#define ORMID_ERR_MATRICES 38            /* batch matrices negative, or per-row matrices missing */
-#define ORMID_ERR_COUNT 39               /* number of error codes (not a code) */
+#define ORMID_ERR_MATRIX_INDEX 35        /* a batch row's matrix index outside 0..matrices-1 */
+#define ORMID_ERR_MATRICES 36            /* batch matrices negative, or per-row matrices missing */
+#define ORMID_ERR_COUNT 37               /* number of error codes (not a code) */
 
 /* Status values of a result (see the header comment). */
 #define ORMID_STATUS_MET 0
