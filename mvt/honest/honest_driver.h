@@ -1,0 +1,124 @@
+// The honest driver: passes of independent replicates from a sampler,
+// accepted only as stopping_rule.h says.
+//
+// A sampler offers replicate sizes ("stages") and, for each, independent
+// unbiased replicate estimates of the integral:
+//   int stages() const                 number of sizes (1 for single samples)
+//   int64_t cost(int stage) const      evaluations per replicate
+//   int64_t first_pass(int stage) const  replicates of a first pass
+//   void run(int stage, int64_t replicates, ReplicateTally& pass)
+//                                      draws a pass and folds it in
+//   double floor_variance(double mean, int64_t count) const
+//                                      variance of the mean that `count`
+//                                      replicates all equal to `mean` stand
+//                                      for (0 when equality proves it)
+// With several sizes (lattice rules) each size gets a first pass; a size
+// whose first pass looks good gets a confirming pass, otherwise the next
+// size follows; at the largest size passes keep pooling and grow by half.
+// With one size (independent samples) every pass pools, the next sized from
+// the ratio of the error to the tolerance.
+// The loop runs in passes, so a check between passes can end it early.
+#ifndef ORMID_MVT_HONEST_HONEST_DRIVER_H
+#define ORMID_MVT_HONEST_HONEST_DRIVER_H
+
+#include <math.h>
+#include <stdint.h>
+
+#include "mvt/honest/replicate_tally.h"
+#include "mvt/honest/stopping_rule.h"
+
+namespace ormid::honest {
+
+struct HonestAnswer {
+  double value = 0;
+  double error = 0;
+  int status = 1;
+  int64_t evaluations = 0;
+};
+
+template <class Sampler>
+HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, double epsrel) {
+  HonestAnswer out;
+  const bool single_size = f.stages() == 1;
+  int stage = 0;
+  int passes = 0;             // passes at the current size
+  ReplicateTally current;     // every replicate of the current size
+  ReplicateTally previous;    // those of the size before
+  int64_t replicates = f.first_pass(0);
+  for (;;) {
+    ReplicateTally pass;
+    f.run(stage, replicates, pass);
+    out.evaluations += replicates * f.cost(stage);
+    const ReplicateTally rest = current;
+    current.merge(pass);
+    ++passes;
+
+    const double v = mean_variance(current, f.floor_variance(current.mean, current.count));
+    double error = quantile_error(kPooledMiss, current.count, v);
+    const double tolerance = tolerance_of(epsabs, epsrel, current.mean);
+    out.value = current.mean;
+    out.error = error;
+    if (previous.count > 0 && fabs(current.mean - previous.mean) > out.error)
+      out.error = fabs(current.mean - previous.mean);
+    if (!(current.mean == current.mean) || !(error == error)) {
+      out.status = 1;
+      return out;
+    }
+    if (passes >= 2) {
+      // The latest pass's own spread, scaled to the pooled count.
+      const double vl = mean_variance(pass, f.floor_variance(pass.mean, pass.count));
+      const double vr = mean_variance(rest, f.floor_variance(rest.mean, rest.count));
+      const double last = quantile_error(kLastPassMiss, pass.count,
+                                         vl * static_cast<double>(pass.count) /
+                                             static_cast<double>(current.count));
+      if (last > error) error = last;
+      if (error <= tolerance && passes_agree(pass, vl, rest, vr)) {
+        out.error = error;
+        out.status = 0;
+        return out;
+      }
+    }
+
+    // The next pass.
+    int next_stage = stage;
+    int64_t next = 0;
+    if (single_size) {
+      const double ratio = tolerance > 0 ? error / tolerance : 1e300;
+      const double wanted = static_cast<double>(current.count) * (ratio * ratio * 1.1 - 1);
+      next = current.count / 4;
+      if (wanted > static_cast<double>(next)) next = wanted < 4e18 ? static_cast<int64_t>(wanted) : INT64_MAX / 4;
+      if (next < 10) next = 10;
+    } else if (passes == 1 && stage + 1 < f.stages()) {
+      const double reach = quantile_error(kPooledMiss, 2 * current.count, v / 2);
+      if (reach <= kConfirmReach * tolerance) {
+        next = replicates;
+      } else {
+        next_stage = stage + 1;
+        next = f.first_pass(next_stage);
+      }
+    } else if (stage + 1 < f.stages()) {
+      next_stage = stage + 1;
+      next = f.first_pass(next_stage);
+    } else {
+      next = current.count / 2;
+      if (next < f.first_pass(stage)) next = f.first_pass(stage);
+    }
+    const int64_t left = maxevl - out.evaluations;
+    const int64_t affordable = left > 0 ? left / f.cost(next_stage) : 0;
+    if (next > affordable) {
+      if (!single_size || affordable < 10) return out;  // status 1
+      next = affordable;
+    }
+    if (next_stage != stage) {
+      previous = current;
+      current = ReplicateTally();
+      passes = 0;
+      stage = next_stage;
+    }
+    replicates = next;
+  }
+}
+
+}  // namespace ormid::honest
+
+#endif
