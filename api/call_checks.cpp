@@ -11,6 +11,13 @@ int read_options(const ormid_options* options, CallOptions& out) {
       options->threads < 0 || options->threads > kMaxThreads ||
       !(options->progress_interval > 0))
     return ORMID_ERR_OPTIONS;
+  const int rule =
+      holds_field(options->struct_size, offsetof(ormid_options, error_rule) + sizeof(int))
+          ? options->error_rule
+          : ORMID_ERROR_RULE_HONEST;
+  if (rule != ORMID_ERROR_RULE_HONEST && rule != ORMID_ERROR_RULE_LIBRARY)
+    return ORMID_ERR_OPTIONS;
+  out.tolerances.error_rule = rule;
   out.tolerances.maxevl =
       options->maxpts > 2147483647 ? 2147483647 : static_cast<int>(options->maxpts);
   out.tolerances.abseps = options->abseps;

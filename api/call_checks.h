@@ -3,6 +3,8 @@
 #ifndef ORMID_API_CALL_CHECKS_H
 #define ORMID_API_CALL_CHECKS_H
 
+#include <stddef.h>
+
 #include "api/solve_row.h"
 #include "ormid/ormid.h"
 
@@ -24,11 +26,25 @@ int read_options(const ormid_options* options, CallOptions& out);
 // The problem struct is present and at least as large as the first version's.
 int check_problem(const ormid_problem* problem);
 
-// The size every struct of the first version has (a struct_size below it is refused).
+// The size of each struct's first version (a struct_size below it is
+// refused); structs that grew name the field that came first after it.
+template <class T>
+constexpr size_t first_version_size() {
+  return sizeof(T);
+}
+template <>
+constexpr size_t first_version_size<ormid_options>() {
+  return offsetof(ormid_options, error_rule);
+}
+
 template <class T>
 bool large_enough(const T* s) {
-  return s->struct_size >= sizeof(T);
+  return s->struct_size >= first_version_size<T>();
 }
+
+// Whether a caller's struct of size struct_size holds the field that ends at
+// `end` (offsetof + sizeof): older structs lack fields added later.
+inline bool holds_field(size_t struct_size, size_t end) { return struct_size >= end; }
 
 }  // namespace ormid::api
 

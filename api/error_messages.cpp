@@ -23,7 +23,7 @@ const char* const kMessages[ORMID_ERR_COUNT] = {
     "a correlation is outside [-1, 1] or not a number",
     "non-centralities are accepted by the lattice method only and must be finite",
     "options out of range (maxpts below 1, a tolerance negative or not a number, threads "
-    "outside 0..1024, progress_interval not positive)",
+    "outside 0..1024, progress_interval not positive, an unknown error_rule)",
     "batch rows or row_offset negative",
     "cancelled by the progress callback",
     "a worker thread could not be started",

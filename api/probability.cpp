@@ -27,6 +27,7 @@ ORMID_EXPORT void ormid_options_init(ormid_options* o) {
   o->releps = 0;
   o->threads = 0;
   o->progress_interval = 0.01;
+  o->error_rule = ORMID_ERROR_RULE_HONEST;
 }
 
 ORMID_EXPORT void ormid_result_init(ormid_result* r) {

@@ -1,11 +1,12 @@
 #include "api/solve_row.h"
 
+#include "api/honest_sampling.h"
 #include "mvt/classic/crude_monte_carlo.h"
 
 namespace ormid::api {
 
-RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
-                    const Tolerances& t) {
+RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
+                                  const Tolerances& t) {
   RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
   if (row.empty) return answer;
   int status = 0;
@@ -59,6 +60,13 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
   answer.status = ORMID_STATUS_INVALID_ROW;
   answer.evaluations = 0;
   return answer;
+}
+
+RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
+                    const Tolerances& t) {
+  if (t.error_rule == ORMID_ERROR_RULE_LIBRARY) return solve_with_library_rule(s, form, row, t);
+  if (row.empty) return RowAnswer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
+  return honest_sampling(s, form, row, t);
 }
 
 }  // namespace ormid::api

@@ -13,6 +13,7 @@ struct Tolerances {
   int maxevl;
   double abseps;
   double releps;
+  int error_rule;  // ORMID_ERROR_RULE_*
 };
 
 struct RowAnswer {
@@ -24,9 +25,15 @@ struct RowAnswer {
 };
 
 // Empty rows give 0 without integration; a method status 2 or 3 becomes an
-// error code (value and error NaN).
+// error code (value and error NaN). The error rule chooses between the
+// five libraries' own estimates and the honest ones.
 RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
                     const Tolerances& t);
+
+// The method's routine as the five libraries run it: their value, error and
+// status to the bit.
+RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
+                                  const Tolerances& t);
 
 }  // namespace ormid::api
 

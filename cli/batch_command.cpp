@@ -123,6 +123,7 @@ int run_batch_command(const Words& words) {
                           {"--releps", nullptr, true}, {"--json", nullptr, false},
                           {"--output", "-o", true},   {"--mean", nullptr, true},
                           {"--cov", nullptr, true},   {"--seed", nullptr, true},
+                          {"--error-rule", nullptr, true},
                           {"--threads", nullptr, true}, {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help();

@@ -55,6 +55,7 @@ int run_quantile(const Words& words) {
                           {"--cov", nullptr, true},     {"--mean", nullptr, true},
                           {"--nu", nullptr, true},      {"--delta", nullptr, true},
                           {"--method", nullptr, true},  {"--seed", nullptr, true},
+                          {"--error-rule", nullptr, true},
                           {"--maxpts", nullptr, true},  {"--abseps", nullptr, true},
                           {"--releps", nullptr, true},  {"--tolerance", nullptr, true},
                           {"--json", nullptr, false},   {"--output", "-o", true},

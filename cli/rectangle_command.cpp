@@ -46,6 +46,7 @@ int run_rectangle(const Words& words, bool student) {
                           {"--json", nullptr, false},  {"--output", "-o", true},
                           {"--mean", nullptr, true},   {"--cov", nullptr, true},
                           {"--seed", nullptr, true},   {"--threads", nullptr, true},
+                          {"--error-rule", nullptr, true},
                           {"--help", "-h", false}});
   if (options.has("--help")) {
     print_help(student);

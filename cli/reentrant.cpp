@@ -85,10 +85,11 @@ void describe(const Method& method, const Settings& settings, const ReentrantSet
   p.noncentrality = method.lattice ? settings.delta.data() : nullptr;
   p.df = settings.nu;
   ormid_options& o = arrays.options;
-  o.maxpts = static_cast<std::int64_t>(settings.maxpts);
+  if (reentrant.maxpts_given) o.maxpts = static_cast<std::int64_t>(settings.maxpts);
   o.abseps = settings.abseps;
   o.releps = settings.releps;
   o.threads = reentrant.threads;
+  o.error_rule = reentrant.error_rule;
 }
 
 std::vector<int> integer_codes(const std::vector<double>& codes) {
@@ -114,11 +115,21 @@ struct ContextOwner {
 ReentrantSettings read_reentrant_settings(const Options& options, int n) {
   ReentrantSettings r;
   r.used = options.has("--mean") || options.has("--cov") || options.has("--seed") ||
-           options.has("--threads");
+           options.has("--threads") || options.has("--error-rule");
+  r.maxpts_given = options.has("--maxpts");
+  if (options.has("--error-rule")) {
+    const std::string rule = options.get("--error-rule");
+    if (rule == "honest")
+      r.error_rule = ORMID_ERROR_RULE_HONEST;
+    else if (rule == "library")
+      r.error_rule = ORMID_ERROR_RULE_LIBRARY;
+    else
+      bad_input("--error-rule: '" + echoed(rule) + "' is not honest or library");
+  }
   if (!r.used) return r;
   if (options.has("--library"))
-    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed and "
-              "--threads use libormid");
+    bad_input("--library chooses one of the five libraries; --mean, --cov, --seed, "
+              "--threads and --error-rule use libormid");
   if (options.has("--mean")) {
     r.mean = parse_number_list(options.get("--mean"), "--mean");
     if (r.mean.size() != static_cast<size_t>(n))
@@ -147,10 +158,13 @@ const char* const kReentrantHelp =
     "  --seed S            seed of the random streams, 0..2^64-1 (0: the state of a\n"
     "                      fresh process, as without these options)\n"
     "  --threads T         batch threads (0: every core; results do not depend on it)\n"
-    "With any of --mean, --cov, --seed, --threads the problem goes to libormid,\n"
-    "the reentrant library: a dimension, degrees of freedom or matrix a method\n"
-    "cannot take is refused (status 2 of the program) instead of answered with\n"
-    "status 2 or 3.\n";
+    "  --error-rule R      honest (default): status 0 only when the error meets the\n"
+    "                      tolerance, errors that cover the actual error at their\n"
+    "                      stated rate; library: the five libraries' own estimates\n"
+    "With any of --mean, --cov, --seed, --threads, --error-rule the problem goes to\n"
+    "libormid, the reentrant library (budget default 1000000): a dimension, degrees\n"
+    "of freedom or matrix a method cannot take is refused (status 2 of the program)\n"
+    "instead of answered with status 2 or 3.\n";
 
 Result solve_reentrant(const Method& method, const Settings& settings,
                        const ReentrantSettings& reentrant, const std::vector<double>& lower,

@@ -23,10 +23,13 @@ struct ReentrantSettings {
   int threads = 0;          // batch threads; 0: every core
   std::vector<double> mean; // n values, or empty for 0
   std::vector<double> cov;  // n*n row-major, or empty: the correlations
+  int error_rule = 0;       // ORMID_ERROR_RULE_HONEST (0) or _LIBRARY (1)
+  bool maxpts_given = false;  // --maxpts given; otherwise libormid's default budget
 };
 
-// Reads --mean, --cov, --seed, --threads for an n-variable problem (--cov
-// and --corr exclude each other; --library belongs to the five libraries).
+// Reads --mean, --cov, --seed, --threads, --error-rule for an n-variable
+// problem (--cov and --corr exclude each other; --library belongs to the
+// five libraries).
 ReentrantSettings read_reentrant_settings(const Options& options, int n);
 
 // The option lines of --help.

@@ -264,7 +264,18 @@ typedef struct ormid_options {
   void* progress_user;               /* passed to progress */
   double progress_interval;          /* seconds between progress calls (> 0; default
                                         0.01; values below 0.001 are read as 0.001) */
+  int error_rule;                    /* ORMID_ERROR_RULE_HONEST (default) or
+                                        ORMID_ERROR_RULE_LIBRARY; an older struct
+                                        without this field reads as the default */
 } ormid_options;
+
+/* Error rules (ormid_options.error_rule). HONEST: status 0 only when the
+ * error meets the tolerance, with errors that cover the actual error at the
+ * stated rate in every method and tail (see the header comment). LIBRARY:
+ * the five libraries' own estimates and statuses, to the bit (the seed-0
+ * promise holds with it). */
+#define ORMID_ERROR_RULE_HONEST 0
+#define ORMID_ERROR_RULE_LIBRARY 1
 
 typedef struct ormid_result {
   size_t struct_size;    /* sizeof(ormid_result), set by the caller */
@@ -282,7 +293,8 @@ typedef struct ormid_result {
 void ormid_problem_init(ormid_problem* problem);
 
 /* Fills defaults: maxpts 1000000, abseps 1e-4, releps 0, threads 0, no
- * progress callback, progress_interval 0.01. */
+ * progress callback, progress_interval 0.01, error_rule
+ * ORMID_ERROR_RULE_HONEST. */
 void ormid_options_init(ormid_options* options);
 
 /* Fills struct_size and zeros the rest. */

@@ -121,6 +121,14 @@ def count(value, name, minimum=0, maximum=None, allow_none=False):
     return value
 
 
+ERROR_RULES = {"honest": 0, "library": 1}
+
+
+def error_rule(value):
+    """The library's code of an error rule name."""
+    return ERROR_RULES[choice(value, "error_rule", tuple(ERROR_RULES))]
+
+
 def tolerance(value, name):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError("%s must be a real number, not %r" % (name, value))

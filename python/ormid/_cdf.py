@@ -3,8 +3,8 @@ from . import _probability
 
 
 def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattice",
-            abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None, progress=False,
-            first_row=0):
+            abseps=1e-4, releps=0.0, maxpts=None, seed=None, threads=None, progress=False,
+            first_row=0, error_rule="honest"):
     """Multivariate normal probabilities of rectangles.
 
     P(lower <= X <= upper) for X normal with the given mean and covariance
@@ -44,6 +44,11 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
         Global index of the first rectangle: rectangle i uses the random
         stream of row ``first_row + i``, so a batch split into calls gives
         the numbers of the whole batch.
+    error_rule : {"honest", "library"}, optional
+        "honest" (default): status 0 only when the error meets the
+        tolerance, with error estimates that cover the actual error at
+        their stated rate; "library": the five libraries' own estimates and
+        statuses, to the bit.
 
     Returns
     -------
@@ -80,12 +85,12 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     (2,)
     """
     return _probability.cdf(upper, lower, mean, cov, corr, None, None, method, abseps,
-                            releps, maxpts, seed, threads, first_row, progress)
+                            releps, maxpts, seed, threads, first_row, progress, error_rule)
 
 
 def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None,
-            method="lattice", abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=None,
-            progress=False, first_row=0):
+            method="lattice", abseps=1e-4, releps=0.0, maxpts=None, seed=None, threads=None,
+            progress=False, first_row=0, error_rule="honest"):
     """Multivariate Student t probabilities of rectangles.
 
     P(lower <= X <= upper) for X = mean + D T, D = sqrt(diag(cov)), T a
@@ -106,7 +111,7 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
         Randomized lattice (up to 100 variables), randomized crude Monte
         Carlo, Korobov lattice rules, deterministic subregion adaptive
         cubature (up to 20), or stochastic spherical-radial (up to 50).
-    abseps, releps, maxpts, seed, threads, progress, first_row
+    abseps, releps, maxpts, seed, threads, progress, first_row, error_rule
         As in :func:`mvn_cdf`; the spherical method counts ``maxpts`` in
         directions.
 
@@ -129,4 +134,4 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
     if df is None:
         raise TypeError("mvt_cdf needs df (use mvn_cdf for the normal)")
     return _probability.cdf(upper, lower, mean, cov, corr, df, delta, method, abseps,
-                            releps, maxpts, seed, threads, first_row, progress)
+                            releps, maxpts, seed, threads, first_row, progress, error_rule)

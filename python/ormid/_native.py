@@ -65,7 +65,8 @@ class Problem(Structure):
 class Options(Structure):
     _fields_ = [("struct_size", c_size_t), ("maxpts", c_int64), ("abseps", c_double),
                 ("releps", c_double), ("threads", c_int), ("progress", ProgressCallback),
-                ("progress_user", c_void_p), ("progress_interval", c_double)]
+                ("progress_user", c_void_p), ("progress_interval", c_double),
+                ("error_rule", c_int)]
 
 
 class Batch(Structure):

@@ -28,7 +28,8 @@ class Shared:
     """What every row of a batch shares, checked; small and picklable (the
     Dask layer sends it to the workers)."""
 
-    def __init__(self, n, method, matrix_name, matrix, df, delta, abseps, releps, maxpts):
+    def __init__(self, n, method, matrix_name, matrix, df, delta, abseps, releps, maxpts,
+                 error_rule=0):
         self.n = n
         self.method = method
         self.matrix_name = matrix_name
@@ -38,6 +39,7 @@ class Shared:
         self.abseps = abseps
         self.releps = releps
         self.maxpts = maxpts
+        self.error_rule = error_rule
 
     def native(self, mean):
         """The library's problem struct; the arrays it points to are held by
@@ -63,6 +65,7 @@ class Shared:
         if self.maxpts is not None:
             options.maxpts = self.maxpts
         options.threads = threads
+        options.error_rule = self.error_rule
         return options
 
 
@@ -78,7 +81,8 @@ class Prepared:
         self.mean_vector = mean_vector  # (n,) or None: the same mean for every row
 
 
-def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts):
+def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
+            error_rule="honest"):
     """Checks a call's arguments (df None: normal); raises naming the
     argument at fault, before anything is computed."""
     if upper is None:
@@ -101,7 +105,8 @@ def prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, ma
                     _noncentrality(delta, n, method),
                     _arguments.tolerance(abseps, "abseps"),
                     _arguments.tolerance(releps, "releps"),
-                    _arguments.count(maxpts, "maxpts", 1, allow_none=True))
+                    _arguments.count(maxpts, "maxpts", 1, allow_none=True),
+                    _arguments.error_rule(error_rule))
     rows = int(np.prod(shape[:-1], dtype=np.int64))
 
     def as_rows(array):
@@ -270,10 +275,10 @@ def raise_for(code, matrix_name):
 
 
 def cdf(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts, seed,
-        threads, first_row, progress):
+        threads, first_row, progress, error_rule="honest"):
     """The shared body of mvn_cdf and mvt_cdf."""
     prepared = prepare(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
-                       maxpts)
+                       maxpts, error_rule)
     seed = _arguments.seed(seed)
     threads = 0 if threads is None else _arguments.count(threads, "threads", 0, 1024)
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)

@@ -12,7 +12,7 @@ QuantileResult._describe = staticmethod(_native.status_message)
 
 def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
                  method="lattice", abseps=1e-4, releps=0.0, maxpts=None, tolerance=0.0,
-                 seed=None):
+                 seed=None, error_rule="honest"):
     """Equicoordinate quantile of a multivariate normal or Student t.
 
     The q with, for every coordinate at once,
@@ -47,6 +47,11 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
         Absolute tolerance on q; 0 chooses one from the probability's.
     seed : int, optional
         Seed of the common random numbers; None draws one (``result.seed``).
+    error_rule : {"honest", "library"}, optional
+        "honest" (default): status 0 only when the error meets the
+        tolerance, with error estimates that cover the actual error at
+        their stated rate; "library": the five libraries' own estimates and
+        statuses, to the bit.
 
     Returns
     -------
@@ -80,7 +85,7 @@ def mvn_quantile(p, cov=None, *, corr=None, mean=None, tail="lower", df=None,
     tail = _arguments.choice(tail, "tail", _arguments.TAILS)
     prepared = _probability.prepare(np.zeros(n), None, mean, cov, corr,
                                     None if df is None or df == np.inf else df, None,
-                                    method, abseps, releps, maxpts)
+                                    method, abseps, releps, maxpts, error_rule)
     tolerance = _arguments.tolerance(tolerance, "tolerance")
     seed = _arguments.seed(seed)
     shared = prepared.shared

@@ -63,7 +63,8 @@ class DaskResult:
 
 
 def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattice",
-            abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=1):
+            abseps=1e-4, releps=0.0, maxpts=None, seed=None, threads=1,
+            error_rule="honest"):
     """Multivariate normal rectangle probabilities of a dask array of rows.
 
     Parameters
@@ -73,7 +74,7 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     lower, mean : dask.array.Array of shape (rows, n), array_like of shape (n,), optional
         Lower limits (default -inf) and mean (default 0); a dask array is
         rechunked to the rows of ``upper``.
-    cov, corr, method, abseps, releps, maxpts
+    cov, corr, method, abseps, releps, maxpts, error_rule
         As in :func:`ormid.mvn_cdf`; checked here, before anything runs.
     seed : int, optional
         Seed of the whole batch; None draws one from the operating system
@@ -95,11 +96,12 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
     True
     """
     return _batch(upper, lower, mean, cov, corr, None, None, method, abseps, releps,
-                  maxpts, seed, threads)
+                  maxpts, seed, threads, error_rule)
 
 
 def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None,
-            method="lattice", abseps=1e-3, releps=0.0, maxpts=None, seed=None, threads=1):
+            method="lattice", abseps=1e-4, releps=0.0, maxpts=None, seed=None, threads=1,
+            error_rule="honest"):
     """Multivariate Student t rectangle probabilities of a dask array of rows.
 
     Parameters are those of :func:`ormid.dask.mvn_cdf`, with ``df`` and
@@ -118,11 +120,11 @@ def mvt_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, df, delta=None
     True
     """
     return _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps,
-                  maxpts, seed, threads)
+                  maxpts, seed, threads, error_rule)
 
 
 def _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
-           seed, threads):
+           seed, threads, error_rule="honest"):
     upper = _rows(upper, "upper")
     rows, n = upper.shape
     # Every shared argument is checked now, on the client, through the same
@@ -130,7 +132,7 @@ def _batch(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, max
     # thrown away), so a bad matrix raises here and no task is ever sent.
     problem = _probability.prepare(
         np.zeros(n), None, None, cov, corr, df, delta,
-        method, abseps, releps, maxpts).shared
+        method, abseps, releps, maxpts, error_rule).shared
     _probability.check_shared(problem)
     seed = _arguments.seed(seed)
     threads = _arguments.count(threads, "threads", 0)

@@ -13,6 +13,10 @@ PSD_FAIL = [[1.0, 0.9, -0.9], [0.9, 1.0, 0.9], [-0.9, 0.9, 1.0]]
 CASES = [
     # (call, exception, message pattern)
     (lambda: ormid.mvn_cdf(None), TypeError, "upper is required"),
+    (lambda: ormid.mvn_cdf([0, 0], error_rule="lenient"), ValueError,
+     "error_rule must be one of honest, library"),
+    (lambda: ormid.mvt_cdf([0, 0], df=3, error_rule=1), TypeError, "error_rule must be a string"),
+    (lambda: ormid.mvn_quantile(0.5, corr=np.eye(2), error_rule="x"), ValueError, "error_rule"),
     (lambda: ormid.mvn_cdf("abc"), TypeError, "upper must be an array of real numbers"),
     (lambda: ormid.mvn_cdf([1j, 0]), TypeError, "upper must be real"),
     (lambda: ormid.mvn_cdf(0.5), ValueError, "upper must have shape"),

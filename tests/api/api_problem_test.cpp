@@ -325,6 +325,12 @@ TEST(ErrorCodes, EveryProblemCheckHasItsCode) {
       {"threads negative", ORMID_ERR_OPTIONS, [](Inputs& in) { in.options.threads = -2; }},
       {"progress interval 0", ORMID_ERR_OPTIONS, [](Inputs& in) { in.options.progress_interval = 0; }},
       {"options too small", ORMID_ERR_STRUCT_SIZE, [](Inputs& in) { in.options.struct_size = 8; }},
+      {"error rule unknown", ORMID_ERR_OPTIONS, [](Inputs& in) { in.options.error_rule = 2; }},
+      {"error rule negative", ORMID_ERR_OPTIONS, [](Inputs& in) { in.options.error_rule = -1; }},
+      {"error rule library", ORMID_OK, [](Inputs& in) { in.options.error_rule = ORMID_ERROR_RULE_LIBRARY; }},
+      // A struct of the first version ends before error_rule: whatever lies
+      // beyond it is not read, and the honest default applies.
+      {"options of the first version", ORMID_OK, [](Inputs& in) { in.options.struct_size = offsetof(ormid_options, error_rule); in.options.error_rule = 7; }},
       {"subregion budget", ORMID_ERR_BUDGET, [](Inputs& in) { in.method = ORMID_SUBREGION; in.df = 3; in.options.maxpts = 5; }},
       {"huge maxpts clamps", ORMID_OK, [](Inputs& in) { in.options.maxpts = INT64_MAX; in.options.abseps = 1e-3; }},
   };

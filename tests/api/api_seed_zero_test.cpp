@@ -117,6 +117,7 @@ ormid_options options() {
   o.maxpts = kMaxpts;
   o.abseps = kAbseps;
   o.threads = 1;
+  o.error_rule = ORMID_ERROR_RULE_LIBRARY;  // the libraries' own estimates, to the bit
   return o;
 }
 

@@ -48,12 +48,12 @@ double equicorrelated_orthant(double q, int k, double r) {
 
 TEST(CliReentrant, SeedZeroIsTheFreshProcessOfTheFiveLibraries) {
   std::vector<std::string> problem = {"--lower", "-inf,-inf,-inf", "--upper", "0,0,0", "--corr",
-                                      "0.5,0.5,0.5", "--abseps", "1e-3"};
+                                      "0.5,0.5,0.5", "--abseps", "1e-3", "--maxpts", "100000"};
   for (const char* method : {"lattice", "crude", "spherical"}) {
     std::vector<std::string> plain = {"mvt", "--nu", "5", "--method", method};
     plain.insert(plain.end(), problem.begin(), problem.end());
     std::vector<std::string> seeded = plain;
-    seeded.insert(seeded.end(), {"--seed", "0"});
+    seeded.insert(seeded.end(), {"--error-rule", "library", "--seed", "0"});
     ProgramRun a = ormid(plain), b = ormid(seeded);
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out) << method;
@@ -92,6 +92,8 @@ TEST(CliReentrant, MeanAndCovarianceAreStandardized) {
       {{"--seed", "18446744073709551616"}, "--seed"},
       {{"--threads", "2000"}, "--threads: 2000 is outside 0..1024"},
       {{"--seed", "1", "--library", "mvt2"}, "--library chooses one of the five libraries"},
+      {{"--error-rule", "lenient"}, "--error-rule: 'lenient' is not honest or library"},
+      {{"--error-rule", "library", "--library", "mvt"}, "--library chooses one of the five libraries"},
   };
   for (const Refusal& r : refusals) {
     std::vector<std::string> args = {"mvn", "--lower", "0,0", "--upper", "1,1"};

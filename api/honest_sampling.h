@@ -1,0 +1,17 @@
+// The honest rule for problems that need integration: error estimates that
+// cover the actual error at their stated rate, and status 0 only when that
+// error meets the tolerance.
+#ifndef ORMID_API_HONEST_SAMPLING_H
+#define ORMID_API_HONEST_SAMPLING_H
+
+#include "api/solve_row.h"
+
+namespace ormid::api {
+
+// One non-empty row under the honest rule.
+RowAnswer honest_sampling(MethodStates& s, const SharedForm& form, const RowForm& row,
+                          const Tolerances& t);
+
+}  // namespace ormid::api
+
+#endif
