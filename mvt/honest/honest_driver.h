@@ -8,6 +8,7 @@
 //   int64_t first_pass(int stage) const  replicates of a first pass
 //   void run(int stage, int64_t replicates, ReplicateTally& pass)
 //                                      draws a pass and folds it in
+//   double range() const               the integral lies in [0, range]
 //   double floor_variance(double mean, int64_t count) const
 //                                      variance of the mean that `count`
 //                                      replicates all equal to `mean` stand
@@ -35,6 +36,25 @@ struct HonestAnswer {
   int status = 1;
   int64_t evaluations = 0;
 };
+
+// The value is not resolved to a tenth of itself at status 0 when the
+// error exceeds this part of it, and not to a quarter at status 1.
+constexpr double kResolved = 0.1;
+constexpr double kUnresolved = 0.25;
+
+// A status-1 answer whose error is beyond a quarter of its value: as at
+// status 0 the replicates' spread is no guide, and without a tolerance met
+// the error is what the integrand's range allows (range: the integral
+// lies in [0, range]).
+template <class Sampler>
+HonestAnswer unresolved(const Sampler& f, HonestAnswer a) {
+  if (a.error > kUnresolved * fabs(a.value)) {
+    const double rest = f.range() - a.value;
+    if (rest > a.error) a.error = rest;
+    if (a.value > a.error) a.error = a.value;
+  }
+  return a;
+}
 
 template <class Sampler>
 HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, double epsrel) {
@@ -73,6 +93,12 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
                                              static_cast<double>(current.count));
       if (last > error) error = last;
       if (error <= tolerance && passes_agree(pass, vl, rest, vr)) {
+        // Replicates that have not resolved the value to a tenth of itself
+        // are no guide to its error: an integrand whose mass sits in a
+        // region few points reach (a tail in many variables) spreads its
+        // replicates like a heavy tail, most of them short of the mean.
+        // What is known then is the tolerance the passes met.
+        if (error > kResolved * fabs(current.mean) && tolerance > error) error = tolerance;
         out.error = error;
         out.status = 0;
         return out;
@@ -106,7 +132,7 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
     const int64_t left = maxevl - out.evaluations;
     const int64_t affordable = left > 0 ? left / f.cost(next_stage) : 0;
     if (next > affordable) {
-      if (!single_size || affordable < 10) return out;  // status 1
+      if (!single_size || affordable < 10) return unresolved(f, out);  // status 1
       next = affordable;
     }
     if (next_stage != stage) {

@@ -50,6 +50,7 @@ struct LatticeSampler {
       pass.add(value);
     }
   }
+  double range() const { return bound; }
   double floor_variance(double mean, int64_t) const {
     if (constant) return 0;
     const double spread = fmax(fabs(mean), fabs(bound - mean));
@@ -63,7 +64,7 @@ struct KorobovSampler {
   classic::ClassicLibraryState& s;
   classic::SeparationBlockIntegrand f;
   int dim;
-  double range;
+  double top;  // the integral lies in [0, top]
   int vk_stage = -1;
   double vk[classic::kMaxKorobovDimension];
 
@@ -85,8 +86,9 @@ struct KorobovSampler {
     for (int64_t i = 0; i < replicates; ++i)
       pass.add(classic::korobov_sum(s.uniform, dim, p, vk, f, alpha, x));
   }
+  double range() const { return top; }
   double floor_variance(double mean, int64_t count) const {
-    return classic::equal_samples_variance(mean, range, count);
+    return classic::equal_samples_variance(mean, top, count);
   }
 };
 
@@ -99,7 +101,7 @@ struct CrudeSampler {
   classic::ClassicLibraryState& s;
   classic::SeparationBlockIntegrand f;
   int dim;
-  double range;
+  double top;  // the integral lies in [0, top]
   int64_t first;
 
   int stages() const { return 1; }
@@ -116,8 +118,9 @@ struct CrudeSampler {
       pairs -= now;
     }
   }
+  double range() const { return top; }
   double floor_variance(double mean, int64_t count) const {
-    return classic::equal_samples_variance(mean, range, count);
+    return classic::equal_samples_variance(mean, top, count);
   }
 };
 
@@ -143,6 +146,7 @@ struct SphericalSampler {
       count -= now;
     }
   }
+  double range() const { return 1.0; }
   double floor_variance(double mean, int64_t count) const {
     return classic::equal_samples_variance(mean, 1.0, count);
   }
