@@ -6,6 +6,10 @@
 //   int stages() const                 number of sizes (1 for single samples)
 //   int64_t cost(int stage) const      evaluations per replicate
 //   int64_t first_pass(int stage) const  replicates of a first pass
+//   int64_t confirming_pass(int stage) const  replicates of the pass that
+//                                      confirms a first pass (sizes > 1)
+//   int trusted_stage() const          first size whose replicates' spread
+//                                      measures the error
 //   void run(int stage, int64_t replicates, ReplicateTally& pass)
 //                                      draws a pass and folds it in
 //   double range() const               the integral lies in [0, range]
@@ -41,6 +45,9 @@ struct HonestAnswer {
 // error exceeds this part of it, and not to a quarter at status 1.
 constexpr double kResolved = 0.1;
 constexpr double kUnresolved = 0.25;
+// Below the trusted sizes the passes end only at this part of the
+// tolerance.
+constexpr double kEarlyMargin = 0.25;
 
 // A status-1 answer whose error is beyond a quarter of its value: as at
 // status 0 the replicates' spread is no guide, and without a tolerance met
@@ -92,7 +99,7 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
                                          vl * static_cast<double>(pass.count) /
                                              static_cast<double>(current.count));
       if (last > error) error = last;
-      if (error <= tolerance && passes_agree(pass, vl, rest, vr)) {
+      if (stage >= f.trusted_stage() && error <= tolerance && passes_agree(pass, vl, rest, vr)) {
         // Replicates that have not resolved the value to a tenth of itself
         // are no guide to its error: an integrand whose mass sits in a
         // region few points reach (a tail in many variables) spreads its
@@ -100,6 +107,17 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
         // What is known then is the tolerance the passes met.
         if (error > kResolved * fabs(current.mean) && tolerance > error) error = tolerance;
         out.error = error;
+        out.status = 0;
+        return out;
+      }
+      // The smallest rules: replicates of a few dozen points spread far
+      // from normally (a randomly shifted small lattice misses or hits
+      // whole features of the integrand), so their spread is no measure
+      // of the error. They end the passes only well inside the tolerance,
+      // and then promise the tolerance.
+      if (stage < f.trusted_stage() && error <= kEarlyMargin * tolerance &&
+          passes_agree(pass, vl, rest, vr)) {
+        out.error = tolerance;
         out.status = 0;
         return out;
       }
@@ -115,9 +133,12 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
       if (wanted > static_cast<double>(next)) next = wanted < 4e18 ? static_cast<int64_t>(wanted) : INT64_MAX / 4;
       if (next < 10) next = 10;
     } else if (passes == 1 && stage + 1 < f.stages()) {
-      const double reach = quantile_error(kPooledMiss, 2 * current.count, v / 2);
+      const int64_t confirm = f.confirming_pass(stage);
+      const int64_t pooled = current.count + confirm;
+      const double reach = quantile_error(
+          kPooledMiss, pooled, v * static_cast<double>(current.count) / static_cast<double>(pooled));
       if (reach <= kConfirmReach * tolerance) {
-        next = replicates;
+        next = confirm;
       } else {
         next_stage = stage + 1;
         next = f.first_pass(next_stage);

@@ -29,7 +29,9 @@ struct LatticeSampler {
 
   int stages() const { return lattice::kLatticeSizeCount; }
   int64_t cost(int stage) const { return 2LL * lattice::kLatticeSizes[stage]; }
-  int64_t first_pass(int) const { return 8; }
+  int64_t first_pass(int stage) const { return stage < trusted_stage() ? 8 : 16; }
+  int64_t confirming_pass(int stage) const { return stage < trusted_stage() ? 4 : 8; }
+  int trusted_stage() const { return 3; }
   void run(int stage, int64_t replicates, ReplicateTally& pass) {
     const int p = lattice::kLatticeSizes[stage];
     if (vk_stage != stage) {
@@ -71,6 +73,8 @@ struct KorobovSampler {
   int stages() const { return classic::kKorobovRuleCount; }
   int64_t cost(int stage) const { return 2LL * classic::kKorobovPrimes[stage]; }
   int64_t first_pass(int) const { return 8; }
+  int trusted_stage() const { return 0; }
+  int64_t confirming_pass(int) const { return 4; }
   void run(int stage, int64_t replicates, ReplicateTally& pass) {
     const int p = classic::kKorobovPrimes[stage];
     if (vk_stage != stage) {
@@ -107,6 +111,8 @@ struct CrudeSampler {
   int stages() const { return 1; }
   int64_t cost(int) const { return 2; }
   int64_t first_pass(int) const { return first; }
+  int64_t confirming_pass(int) const { return first; }
+  int trusted_stage() const { return 0; }
   void run(int, int64_t pairs, ReplicateTally& pass) {
     while (pairs > 0) {
       const int64_t now = pairs < kLargestBatch ? pairs : kLargestBatch;
@@ -135,6 +141,8 @@ struct SphericalSampler {
   int stages() const { return 1; }
   int64_t cost(int) const { return ns; }
   int64_t first_pass(int) const { return 25; }
+  int64_t confirming_pass(int) const { return 25; }
+  int trusted_stage() const { return 0; }
   void run(int, int64_t count, ReplicateTally& pass) {
     while (count > 0) {
       const int64_t now = count < kLargestBatch ? count : kLargestBatch;

@@ -29,7 +29,7 @@
 namespace ormid::honest {
 
 constexpr double kPooledMiss = 0.001;
-constexpr double kLastPassMiss = 0.005;
+constexpr double kLastPassMiss = 0.02;
 constexpr double kAgreementMiss = 0.001;
 
 // A lattice pass at a new size is confirmed by a second pass of the same
