@@ -63,6 +63,23 @@ HonestAnswer unresolved(const Sampler& f, HonestAnswer a) {
   return a;
 }
 
+// The quantile error of wc * (mean of nc replicates, variance of mean vc)
+// + wp * (the same of np replicates, vp), with Welch-Satterthwaite degrees
+// of freedom (np = 0: the first alone).
+inline double joint_error(double miss, double wc, double vc, int64_t nc, double wp, double vp,
+                          int64_t np) {
+  const double a = wc * wc * vc;
+  const double b = np > 0 ? wp * wp * vp : 0;
+  const double var = a + b;
+  if (!(var > 0)) return 0;
+  double denominator = a * a / static_cast<double>(nc > 1 ? nc - 1 : 1);
+  if (np > 0) denominator += b * b / static_cast<double>(np > 1 ? np - 1 : 1);
+  const double dof = denominator > 0 ? var * var / denominator : 1e9;
+  int64_t d = static_cast<int64_t>(dof);
+  if (d < 1) d = 1;
+  return t_quantile_two_sided(miss, d) * sqrt(var);
+}
+
 template <class Sampler>
 HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, double epsrel) {
   HonestAnswer out;
@@ -81,13 +98,26 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
     ++passes;
 
     const double v = mean_variance(current, f.floor_variance(current.mean, current.count));
-    double error = quantile_error(kPooledMiss, current.count, v);
-    const double tolerance = tolerance_of(epsabs, epsrel, current.mean);
-    out.value = current.mean;
+    const double vp =
+        previous.count > 0 ? mean_variance(previous, f.floor_variance(previous.mean, previous.count)) : 0;
+    // The size before, when there is one, joins with the weight of its
+    // points: fixed in advance, whatever either size's spread looked like.
+    double wc = 1;
+    double wp = 0;
+    if (previous.count > 0) {
+      const double pc = static_cast<double>(current.count) * static_cast<double>(f.cost(stage));
+      const double pp = static_cast<double>(previous.count) * static_cast<double>(f.cost(stage - 1));
+      wc = pc / (pc + pp);
+      wp = pp / (pc + pp);
+    }
+    const double value = wc * current.mean + wp * previous.mean;
+    double error = joint_error(kPooledMiss, wc, v, current.count, wp, vp, previous.count);
+    const double tolerance = tolerance_of(epsabs, epsrel, value);
+    out.value = value;
     out.error = error;
     if (previous.count > 0 && fabs(current.mean - previous.mean) > out.error)
       out.error = fabs(current.mean - previous.mean);
-    if (!(current.mean == current.mean) || !(error == error)) {
+    if (!(value == value) || !(error == error)) {
       out.status = 1;
       return out;
     }
@@ -95,17 +125,19 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
       // The latest pass's own spread, scaled to the pooled count.
       const double vl = mean_variance(pass, f.floor_variance(pass.mean, pass.count));
       const double vr = mean_variance(rest, f.floor_variance(rest.mean, rest.count));
-      const double last = quantile_error(kLastPassMiss, pass.count,
-                                         vl * static_cast<double>(pass.count) /
-                                             static_cast<double>(current.count));
+      const double last = joint_error(
+          kLastPassMiss, wc, vl * static_cast<double>(pass.count) / static_cast<double>(current.count),
+          pass.count, wp, vp, previous.count);
       if (last > error) error = last;
-      if (stage >= f.trusted_stage() && error <= tolerance && passes_agree(pass, vl, rest, vr)) {
+      const bool agree = passes_agree(pass, vl, rest, vr) &&
+                         (previous.count == 0 || passes_agree(current, v, previous, vp));
+      if (stage >= f.trusted_stage() && error <= tolerance && agree) {
         // Replicates that have not resolved the value to a tenth of itself
         // are no guide to its error: an integrand whose mass sits in a
         // region few points reach (a tail in many variables) spreads its
         // replicates like a heavy tail, most of them short of the mean.
         // What is known then is the tolerance the passes met.
-        if (error > kResolved * fabs(current.mean) && tolerance > error) error = tolerance;
+        if (error > kResolved * fabs(value) && tolerance > error) error = tolerance;
         out.error = error;
         out.status = 0;
         return out;
@@ -115,8 +147,7 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
       // whole features of the integrand), so their spread is no measure
       // of the error. They end the passes only well inside the tolerance,
       // and then promise the tolerance.
-      if (stage < f.trusted_stage() && error <= kEarlyMargin * tolerance &&
-          passes_agree(pass, vl, rest, vr)) {
+      if (stage < f.trusted_stage() && error <= kEarlyMargin * tolerance && agree) {
         out.error = tolerance;
         out.status = 0;
         return out;
@@ -135,8 +166,17 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
     } else if (passes == 1 && stage + 1 < f.stages()) {
       const int64_t confirm = f.confirming_pass(stage);
       const int64_t pooled = current.count + confirm;
-      const double reach = quantile_error(
-          kPooledMiss, pooled, v * static_cast<double>(current.count) / static_cast<double>(pooled));
+      double wc2 = 1;
+      double wp2 = 0;
+      if (previous.count > 0) {
+        const double pc = static_cast<double>(pooled) * static_cast<double>(f.cost(stage));
+        const double pp = static_cast<double>(previous.count) * static_cast<double>(f.cost(stage - 1));
+        wc2 = pc / (pc + pp);
+        wp2 = pp / (pc + pp);
+      }
+      const double reach = joint_error(
+          kPooledMiss, wc2, v * static_cast<double>(current.count) / static_cast<double>(pooled),
+          pooled, wp2, vp, previous.count);
       if (reach <= kConfirmReach * tolerance) {
         next = confirm;
       } else {

@@ -25,12 +25,12 @@ struct LatticeSampler {
   bool constant;  // equal replicates are then the answer
   double bound;   // the integral lies in [0, bound]
   int vk_stage = -1;
-  double vk[lattice::kMaxVariables];
+  double vk[lattice::kMaxVariables] = {};
 
   int stages() const { return lattice::kLatticeSizeCount; }
   int64_t cost(int stage) const { return 2LL * lattice::kLatticeSizes[stage]; }
-  int64_t first_pass(int stage) const { return stage < trusted_stage() ? 8 : 16; }
-  int64_t confirming_pass(int stage) const { return stage < trusted_stage() ? 4 : 8; }
+  int64_t first_pass(int stage) const { return stage < trusted_stage() ? 8 : 8; }
+  int64_t confirming_pass(int stage) const { return stage < trusted_stage() ? 4 : 4; }
   int trusted_stage() const { return 3; }
   void run(int stage, int64_t replicates, ReplicateTally& pass) {
     const int p = lattice::kLatticeSizes[stage];
@@ -68,7 +68,7 @@ struct KorobovSampler {
   int dim;
   double top;  // the integral lies in [0, top]
   int vk_stage = -1;
-  double vk[classic::kMaxKorobovDimension];
+  double vk[classic::kMaxKorobovDimension] = {};
 
   int stages() const { return classic::kKorobovRuleCount; }
   int64_t cost(int stage) const { return 2LL * classic::kKorobovPrimes[stage]; }
@@ -258,11 +258,18 @@ HonestOutcome honest_subregion(subregion::SubregionState& state, classic::Classi
   subregion::subregion_probability(state, s, n, nu, lower, upper, infi, corr, maxevl, epsabs,
                                    epsrel, &out.error, &out.value, &out.status);
   if (out.status != 0 || out.error == 0) return out;  // refused, unmet, or exact
+  // The check meets the same tolerance by the honest rule. The answer
+  // keeps the method's value; its error is the larger of the method's, the
+  // check's and their distance, and the status is 0 only when the two agree
+  // (distance within the larger error) and the check met the tolerance.
   const HonestOutcome check =
       honest_korobov(s, n, nu, lower, upper, infi, corr, maxevl, epsabs, epsrel);
-  const double distance = fabs(out.value - check.value) + check.error;
-  if (distance > out.error) out.error = distance;
-  if (check.status != 0 || out.error > tolerance_of(epsabs, epsrel, out.value)) out.status = 1;
+  const double distance = fabs(out.value - check.value);
+  const double larger = check.error > out.error ? check.error : out.error;
+  const bool agree = distance <= larger;
+  out.error = distance > larger ? distance : larger;
+  if (check.status != 0 || !agree || out.error > tolerance_of(epsabs, epsrel, out.value))
+    out.status = 1;
   return out;
 }
 

@@ -115,7 +115,7 @@ def test_seed_zero_gives_the_host_librarys_first_call(method, library_name, df):
     corr[np.tril_indices(4, -1)] = [0.3, 0.2, -0.1, 0.4, 0.1, 0.25]
     corr = np.tril(corr) + np.tril(corr, -1).T
     limits = dict(upper=[1.0, 0.5, 2.0, 0.0], lower=[-1.0, -2.0, 0.0, -np.inf], corr=corr)
-    options = dict(method=method, maxpts=20000, abseps=1e-4, seed=0)
+    options = dict(method=method, maxpts=20000, abseps=1e-4, seed=0, error_rule="library")
     if df == 0:
         ours = ormid.mvn_cdf(**limits, **options)
     else:

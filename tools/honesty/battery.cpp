@@ -126,7 +126,8 @@ Outcome solve_case(Method m, Rule r, const Case& c, uint64_t stream) {
   return o;
 }
 
-std::vector<Case> random_cases(Method m, int count, uint64_t seed, int largest_n) {
+std::vector<Case> random_cases(Method m, int count, uint64_t seed, int largest_n,
+                               double abseps, int threads) {
   std::mt19937_64 g(seed);
   std::uniform_real_distribution<double> u(0, 1);
   static const int lattice_n[] = {3, 4, 5, 6, 8, 10, 15, 20, 30, 50, 100};
@@ -169,9 +170,16 @@ std::vector<Case> random_cases(Method m, int count, uint64_t seed, int largest_n
       p.upper.push_back(b);
     }
     c.abseps = u(g) < 0.5 ? 1e-3 : 1e-5;
-    c.reference = one_factor_probability(p);
+    if (abseps > 0) c.abseps = abseps;
     cases.push_back(c);
   }
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&cases, t, threads] {
+      for (size_t k = t; k < cases.size(); k += threads)
+        cases[k].reference = one_factor_probability(cases[k].problem);
+    });
+  for (auto& th : pool) th.join();
   return cases;
 }
 

@@ -38,8 +38,10 @@ Outcome solve_case(Method m, Rule r, const Case& c, uint64_t stream);
 
 // Random cases a method can take (dimensions, degrees of freedom), with
 // their references: `count` of them from `seed`. `largest_n` bounds the
-// dimension.
-std::vector<Case> random_cases(Method m, int count, uint64_t seed, int largest_n);
+// dimension; abseps 0 draws 1e-3 or 1e-5 for each case. The references are
+// computed on `threads` threads.
+std::vector<Case> random_cases(Method m, int count, uint64_t seed, int largest_n,
+                               double abseps = 0, int threads = 4);
 
 // The trivariate orthant of correlations 1/2 below -0.842296 (P = 0.05),
 // abseps 5e-5, `count` times.

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   char costs[6][128];
   int im = 0;
   for (Method m : methods) {
-    const std::vector<Case> cases = random_cases(m, rows, 1000 + static_cast<int>(m), largest_n);
+    const std::vector<Case> cases = random_cases(m, rows, 1000 + static_cast<int>(m), largest_n, 0, threads);
     std::vector<Outcome> lib, hon;
     const Tally a = run_cases(m, Rule::kLibrary, cases, 0, threads, &lib);
     const Tally b = run_cases(m, Rule::kHonest, cases, 0, threads, &hon);
