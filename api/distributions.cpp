@@ -2,10 +2,12 @@
 // standard deviations. Stateless: no context.
 #include <math.h>
 
+#include "api/closed_forms.h"
 #include "api/problem_form.h"
-#include "api/univariate_quantile.h"
 #include "common/export.h"
-#include "mvt/dist/bivariate.h"
+#include "mvt/tails/bivariate_tails.h"
+#include "mvt/tails/normal_tail.h"
+#include "mvt/tails/student_t.h"
 #include "ormid/ormid.h"
 
 namespace ormid::api {
@@ -26,6 +28,9 @@ int standardize(double x, const double* mean, const double* sd, size_t i, double
   *z = v;
   return ORMID_OK;
 }
+
+// The tail functions take df = +inf for the normal.
+double real_degrees(int nu) { return nu < 1 ? HUGE_VAL : static_cast<double>(nu); }
 
 void keep_first(int* first, int code) {
   if (*first == ORMID_OK) *first = code;
@@ -52,7 +57,8 @@ ORMID_EXPORT int ormid_univariate_cdf(size_t count, const double* x, const doubl
       out[i] = __builtin_nan("");
       continue;
     }
-    out[i] = standard_cdf(nu, z);
+    // Each value in its own tail, with relative accuracy in both.
+    out[i] = ormid::tails::t_cdf(z, real_degrees(nu));
   }
   return first;
 }
@@ -72,7 +78,7 @@ ORMID_EXPORT int ormid_univariate_quantile(size_t count, const double* p, const 
       out[i] = __builtin_nan("");
       continue;
     }
-    double z = p[i] == 0 ? -HUGE_VAL : (p[i] == 1 ? HUGE_VAL : standard_quantile(nu, p[i]));
+    double z = ormid::tails::t_quantile(p[i], real_degrees(nu));
     const double mu = mean ? mean[i] : 0.0;
     const double s = sd ? sd[i] : 1.0;
     if (s != 1) z *= s;
@@ -92,7 +98,6 @@ ORMID_EXPORT int ormid_bivariate_cdf(size_t count, const double* lower, const do
   for (size_t i = 0; i < count; ++i) {
     double a[2];
     double b[2];
-    int codes[2];
     bool empty = false;
     int code = ORMID_OK;
     const double r = rho ? rho[i] : 0.0;
@@ -107,16 +112,15 @@ ORMID_EXPORT int ormid_bivariate_cdf(size_t count, const double* lower, const do
       const bool has_upper = b[k] != HUGE_VAL;
       if (a[k] == HUGE_VAL || b[k] == -HUGE_VAL || (has_lower && has_upper && a[k] > b[k]))
         empty = true;
-      codes[k] = has_lower ? (has_upper ? 2 : 1) : (has_upper ? 0 : -1);
-      if (!has_lower) a[k] = 0.0;
-      if (!has_upper) b[k] = 0.0;
     }
     if (code != ORMID_OK) {
       keep_first(&first, code);
       out[i] = __builtin_nan("");
       continue;
     }
-    out[i] = empty ? 0.0 : ormid::bivariate_rectangle(nu, a, b, codes, r);
+    // Relative accuracy of about 1e-12 everywhere: the fast series only
+    // where its absolute accuracy gives that.
+    out[i] = empty ? 0.0 : bivariate_probability(a, b, r, real_degrees(nu), 1e-2, HUGE_VAL, 0).value;
   }
   return first;
 }

@@ -36,7 +36,7 @@ struct QuantileSearch {
   int64_t evaluations = 0;  // -1 once a method did not count
   int code = ORMID_OK;
 
-  Trial at(double q) {
+  Trial at(double q, uint64_t stream = 0) {
     const int n = form->n;
     double lower[kMaxDimension];
     double upper[kMaxDimension];
@@ -51,7 +51,7 @@ struct QuantileSearch {
     int c = form_row(*form, lower, upper, infi, form->mean, row);
     RowAnswer a{};
     if (c == ORMID_OK) {
-      start_stream(*context, *states, form->method, 0);
+      start_stream(*context, *states, form->method, stream);
       a = solve_row(*states, *form, row, tolerances);
       c = a.code;
     }
@@ -157,7 +157,13 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   if (reserve_workers(*context, 1) < 1) return ORMID_ERR_NO_MEMORY;
 
   const SharedForm& form = *context->form;
-  QuantileSearch search{context, context->workers[0], &form, call.tolerances, p, tail};
+  const bool honest = call.tolerances.error_rule == ORMID_ERROR_RULE_HONEST;
+  Tolerances tolerances = call.tolerances;
+  // Under the honest rule the probability's tolerance follows the target:
+  // at most 1 % of the smaller of p and 1 - p, so that a tail quantile is
+  // not settled by an absolute tolerance larger than its own probability.
+  if (honest) tolerances.abseps = fmin(tolerances.abseps, 0.01 * fmin(p, 1 - p));
+  QuantileSearch search{context, context->workers[0], &form, tolerances, p, tail};
   double a = 0;
   double b = 0;
   initial_bracket(form, p, tail, &a, &b);
@@ -204,8 +210,8 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
       tc = ta;
     }
     const double slope = c != b ? fabs((tc.g - tb.g) / (c - b)) : 0.0;
-    const double tol = 2 * DBL_EPSILON * fabs(b) + 0.5 * q_tolerance(tolerance, call.tolerances,
-                                                                     p, slope);
+    const double tol =
+        2 * DBL_EPSILON * fabs(b) + 0.5 * q_tolerance(tolerance, tolerances, p, slope);
     const double xm = 0.5 * (c - b);
     if (fabs(xm) <= tol || tb.g == 0) break;
     if (fabs(e) >= tol && fabs(ta.g) > fabs(tb.g)) {
@@ -254,7 +260,28 @@ extern "C" ORMID_EXPORT int ormid_quantile(ormid_context* context, const ormid_p
   result->quantile = b;
   result->probability = tb.p;
   result->probability_error = tb.error;
-  result->error = (density > 0 ? tb.error / density : HUGE_VAL) + bracket;
+  if (honest) {
+    // An independent estimate at b (stream 1 of the seed) checks the
+    // probability's error: |P0 - P| <= |P0 - P1| + error1 whenever error1
+    // covers P1, so the larger of the two bounds fails only when both
+    // estimates' errors fail at once.
+    const Trial check = search.at(b, 1);
+    if (search.code != ORMID_OK) return search.code;
+    const double probability_error =
+        fmax(tb.error, fabs(check.p - tb.p) + check.error);
+    result->probability_error = probability_error;
+    // The root of the true probability lies within (error + the residual
+    // left at b) / density of b. The smaller one-sided slope is taken, so
+    // that a density falling off in a tail, or a step of the estimate,
+    // never makes the interval too short.
+    const double left_slope = b > left ? fabs(tb.p - tl.p) / (b - left) : density;
+    const double right_slope = fabs(tr.p - tb.p) / h;
+    const double slope = fmin(density, fmin(left_slope, right_slope));
+    result->error =
+        (slope > 0 ? (probability_error + fabs(tb.p - p)) / slope : HUGE_VAL) + bracket;
+  } else {
+    result->error = (density > 0 ? tb.error / density : HUGE_VAL) + bracket;
+  }
   result->status = iterations < kMaxIterations ? tb.status : ORMID_STATUS_BUDGET;
   result->iterations = search.evaluations_made;
   result->evaluations = search.evaluations;

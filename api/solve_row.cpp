@@ -1,6 +1,8 @@
 #include "api/solve_row.h"
 
+#include "api/closed_forms.h"
 #include "api/honest_sampling.h"
+#include "api/tail_reflection.h"
 #include "mvt/classic/crude_monte_carlo.h"
 
 namespace ormid::api {
@@ -66,7 +68,28 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
                     const Tolerances& t) {
   if (t.error_rule == ORMID_ERROR_RULE_LIBRARY) return solve_with_library_rule(s, form, row, t);
   if (row.empty) return RowAnswer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
-  return honest_sampling(s, form, row, t);
+  RowAnswer a;
+  if (closed_form(form, row, t, a)) return a;
+  // The honest rule integrates intervals in their lower tails.
+  SharedForm reflected_form;
+  RowForm reflected_row;
+  if (reflect_upper_tails(form, row, reflected_form, reflected_row))
+    a = honest_sampling(s, reflected_form, reflected_row, t);
+  else
+    a = honest_sampling(s, form, row, t);
+  if (a.code != ORMID_OK) return a;
+  // No rectangle is more probable than its least probable margin: an
+  // estimate above that bound is brought down to it, and an estimate of 0
+  // (a tail the integrand lost) gets the bound as its error, so that a
+  // positive probability never reads as 0 +- 0.
+  const double bound = margin_bound(form, row);
+  if (a.value > bound) a.value = bound;
+  if (a.value <= 0) {
+    a.value = 0;
+    if (a.error < bound) a.error = bound;
+  }
+  if (a.status == ORMID_STATUS_MET) a.status = tolerance_status(a.value, a.error, t);
+  return a;
 }
 
 }  // namespace ormid::api

@@ -179,8 +179,10 @@ const char* const kStatusHelp =
     "  3  correlation matrix not positive semidefinite: value 0, error 1, no answer\n"
     "  4  (libormid) not computed: the batch was cancelled before the row\n"
     "  5  (libormid) invalid row\n"
-    "The error is an estimate (several standard errors of the randomized\n"
-    "methods), not a bound.\n";
+    "The five libraries' error is an estimate (several standard errors of the\n"
+    "randomized methods), not a bound. On the libormid path the honest error\n"
+    "rule (default; --error-rule) gives status 0 only when the error, which\n"
+    "covers the actual error, meets the tolerance.\n";
 
 const char* const kSettingsHelp =
     "  --corr R,...        correlations: n(n-1)/2 packed values (the strictly lower\n"

@@ -52,9 +52,29 @@
  *     ORMID_STATUS_INVALID_ROW   5  batch row with invalid input (NaN limit
  *                                   or mean); value and error NaN
  *   The tolerance is met when error <= max(abseps, releps * |value|).
- *   Error estimates are those of the method (3.5 standard errors for the
- *   lattice method, 3 for crude, korobov and spherical, the subregion
- *   method's own estimate).
+ *
+ * Error rules (ormid_options.error_rule)
+ *   ORMID_ERROR_RULE_HONEST (the default): the error is a promise about
+ *   the actual error |value - P|, and status 0 is given only when that
+ *   error meets the tolerance, whatever route answered:
+ *     - problems with at most two variables that have a finite limit (the
+ *       others dropped) are answered in closed form, each probability in
+ *       its own tail with relative accuracy down to the smallest normal
+ *       doubles; the error is a bound of that accuracy (about 1e-13 of the
+ *       value), so a tolerance below it gives status 1;
+ *     - problems that need integration go to the method's honest sampler,
+ *       whose errors cover the actual error in at least 99.5 % of status-0
+ *       results (status-1 errors cover it too); variables whose interval
+ *       lies mostly above 0 are reflected first, so that every conditional
+ *       probability is formed in a lower tail;
+ *     - no value is above the smallest probability of one variable's
+ *       interval, and a value 0 for a rectangle whose intervals all have
+ *       positive probability comes with that probability as its error.
+ *   ORMID_ERROR_RULE_LIBRARY: the five libraries' own values, errors and
+ *   statuses, to the bit (the seed-0 promise below holds with it): 3.5
+ *   standard errors for the lattice method, 3 for crude, korobov and
+ *   spherical, the subregion method's own estimate, 2e-16 for their
+ *   closed forms.
  *
  * Positive semidefiniteness
  *   Every problem's correlation matrix C (given, or derived from the
@@ -83,8 +103,8 @@
  *     different (s, k) never overlap for k < 2^63 and fewer than 2^48
  *     numbers per stream.
  *   - Seed 0 is the libraries' load-time state: the first call of
- *     ormid_probability through a fresh context with seed 0 gives, to the
- *     bit, the result of the same first call of the method's routine in a
+ *     ormid_probability through a fresh context with seed 0 under
+ *     ORMID_ERROR_RULE_LIBRARY gives, to the bit, the result of the same first call of the method's routine in a
  *     fresh process of libormid-mvt (mvtdst_, ranmvt_, kromvt_, sadmvt_,
  *     sphmvt_) for the same correlations, limits, degrees of freedom,
  *     budget and tolerances.
@@ -99,8 +119,9 @@
  *     ormid_probability uses.
  *   - ormid_quantile evaluates every trial value with stream 0 of the
  *     context's seed and fresh method states (common random numbers), so
- *     the probability is a deterministic function of the trial value. It
- *     neither reads nor advances the states ormid_probability uses.
+ *     the probability is a deterministic function of the trial value (the
+ *     honest rule's check at the root uses stream 1). It neither reads nor
+ *     advances the states ormid_probability uses.
  *   - The subregion method uses no random numbers.
  *
  * Thread safety
@@ -368,7 +389,12 @@ void ormid_quantile_result_init(ormid_quantile_result* result);
  * Brent's method on a bracket from the univariate and Bonferroni bounds
  * (widened until the probability brackets p), with common random numbers (see the header comment). tolerance: the
  * absolute tolerance on q (0 = a tenth of the error estimate of q implied
- * by the probability's tolerance). */
+ * by the probability's tolerance). Under the honest error rule the
+ * probability's absolute tolerance is at most 1 % of min(p, 1 - p), and the
+ * error of q adds the residual |P(q) - p| to the probability's error before
+ * dividing by the smaller one-sided slope; that error is checked by an
+ * independent estimate at q (stream 1 of the seed): the larger of its own
+ * error and |P0 - P1| + error1, reported as probability_error. */
 int ormid_quantile(ormid_context* context, const ormid_problem* problem, double p, int tail,
                    double tolerance, const ormid_options* options,
                    ormid_quantile_result* result);
@@ -377,13 +403,16 @@ int ormid_quantile(ormid_context* context, const ormid_problem* problem, double 
 
 /* out[i] = P(X <= x[i]) for X = mean[i] + sd[i] T, T standard normal
  * (df 0 or +inf) or Student t (integer df >= 1), i < count. mean and sd may
- * be NULL (0 and 1). Invalid entries (x NaN, sd not positive and finite,
+ * be NULL (0 and 1). Each value is formed in its own tail: relative error
+ * below about 1e-13 in both tails, down to the smallest normal doubles
+ * (P(X <= -38) of the normal, P(T > 1e300) of t, ...). Invalid entries (x NaN, sd not positive and finite,
  * mean not finite) give out[i] = NaN and the code of the first is returned;
  * valid entries are computed all the same. */
 int ormid_univariate_cdf(size_t count, const double* x, const double* mean, const double* sd,
                          double df, double* out);
 
-/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1);
+/* out[i] = the x with P(X <= x) = p[i] for X as above, p[i] in (0, 1)
+ * (relative error about 1e-14 in x for p and 1 - p down to 1e-300);
  * p[i] = 0 or 1 give -inf or +inf; other p (NaN, outside [0, 1]) give NaN
  * and ORMID_ERR_PROBABILITY. */
 int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
@@ -395,7 +424,8 @@ int ormid_univariate_quantile(size_t count, const double* p, const double* mean,
  * lower, upper, mean, sd are count*2 arrays (pairs); lower, upper may hold
  * infinities or be NULL (-inf / +inf); mean and sd may be NULL (0 and 1).
  * Invalid entries (a NaN limit, rho outside [-1, 1], sd or mean as above)
- * give NaN and the first one's code. */
+ * give NaN and the first one's code. Relative error below about 1e-12 also
+ * far in the tails (orthants down to 1e-300). */
 int ormid_bivariate_cdf(size_t count, const double* lower, const double* upper,
                         const double* mean, const double* sd, const double* rho, double df,
                         double* out);

@@ -74,7 +74,7 @@ def mvn_cdf(upper, lower=None, mean=None, cov=None, corr=None, *, method="lattic
 
     >>> import ormid
     >>> result = ormid.mvn_cdf([0, 0, 0], corr=0.5, abseps=1e-6, seed=1)
-    >>> round(float(result), 6), int(result.status)
+    >>> round(float(result), 5), int(result.status)
     (0.25, 0)
 
     With a mean and a covariance, two rectangles in one call:

@@ -53,8 +53,13 @@ Quantile quantile(ormid_context* c, const ormid_problem& problem, double p, int 
 
 TEST(Quantile, MatchesIndependentCriticalValues) {
   ormid_context* c = ormid_context_create(0, nullptr);
-  const ormid_options o = tight();
+  // The honest rule's error also holds an independent check of the
+  // probability at the root, so it is somewhat wider.
+  for (const int rule : {ORMID_ERROR_RULE_LIBRARY, ORMID_ERROR_RULE_HONEST})
   for (const Reference& ref : kReferences) {
+    ormid_options o = tight();
+    o.error_rule = rule;
+    const double sharpness = rule == ORMID_ERROR_RULE_LIBRARY ? 2e-3 : 4e-3;
     const std::vector<double> corr = equicorrelation(ref.n, ref.rho);
     ormid_problem problem;
     ormid_problem_init(&problem);
@@ -63,8 +68,9 @@ TEST(Quantile, MatchesIndependentCriticalValues) {
     problem.df = ref.nu;
     const Quantile q = quantile(c, problem, ref.p, ref.tail, o);
     ASSERT_EQ(q.code, ORMID_OK) << ormid_strerror(q.code);
-    EXPECT_EQ(q.r.status, ORMID_STATUS_MET) << "n " << ref.n << " rho " << ref.rho << " nu " << ref.nu << " p " << ref.p << " err " << q.r.probability_error;
-    EXPECT_LT(q.r.error, 2e-3) << "n " << ref.n;
+    EXPECT_EQ(q.r.status, ORMID_STATUS_MET)
+        << "n " << ref.n << " rho " << ref.rho << " nu " << ref.nu << " p " << ref.p;
+    EXPECT_LT(q.r.error, sharpness) << "n " << ref.n;
     EXPECT_NEAR(q.r.quantile, ref.q, q.r.error) << "n " << ref.n << " nu " << ref.nu;
     EXPECT_NEAR(q.r.probability, ref.p, q.r.probability_error + 1e-5);
   }

@@ -65,6 +65,20 @@ TEST(CliReentrant, SeedZeroIsTheFreshProcessOfTheFiveLibraries) {
   }
 }
 
+TEST(CliReentrant, ErrorRuleHonestKeepsTailsAndLibraryKeepsTheLibrariesAnswer) {
+  // P(X > 10) = 7.6198530241604696e-24: the libraries round it to 0.
+  const std::vector<std::string> tail = {"mvn", "--lower", "10", "--upper", "inf", "--abseps",
+                                         "0", "--releps", "1e-3", "--error-rule"};
+  std::vector<std::string> honest = tail, library = tail;
+  honest.push_back("honest");
+  library.push_back("library");
+  ProgramRun h = ormid(honest), l = ormid(library);
+  ASSERT_EQ(h.status, 0) << h.err;
+  ASSERT_EQ(l.status, 0) << l.err;
+  EXPECT_NEAR(value_of(h.out, "value") / 7.6198530241604696e-24, 1, 1e-10);
+  EXPECT_EQ(value_of(l.out, "value"), 0.0);
+}
+
 TEST(CliReentrant, MeanAndCovarianceAreStandardized) {
   // X ~ N((1, 2), [[4, 1], [1, 9]]): P(X1 <= 1, X2 <= 2) is the orthant of
   // correlation 1/6: 1/4 + asin(1/6) / (2 pi).
