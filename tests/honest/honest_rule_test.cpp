@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <random>
+#include <string>
 
 #include "battery.h"
 #include "mvt/honest/honest_driver.h"
@@ -113,23 +114,32 @@ struct BatteryRun {
   double abseps;
 };
 
-TEST(CoverageBattery, StatusZeroWithinItsErrorAndStatusOneCovering) {
-  const BatteryRun runs[] = {{Method::kLatticeNormal, 100, 30, 0},
-                             {Method::kLatticeT, 40, 10, 0},
-                             {Method::kKorobov, 40, 8, 0},
-                             {Method::kCrude, 30, 8, 1e-3},
-                             {Method::kSubregion, 20, 5, 1e-3},
-                             {Method::kSpherical, 20, 5, 1e-3}};
-  for (const BatteryRun& r : runs) {
-    const std::vector<Case> cases = random_cases(r.method, r.cases, 77, r.largest_n, r.abseps);
-    const Tally t = run_cases(r.method, Rule::kHonest, cases, 1000, 4);
-    SCOPED_TRACE(method_name(r.method));
-    EXPECT_GE(t.met_within, t.met - (t.met + 49) / 50) << tally_line("", t);
-    EXPECT_EQ(t.met_beyond_twice, 0) << tally_line("", t);
-    EXPECT_EQ(t.met_above_tolerance, 0);
-    EXPECT_GE(t.unmet_covered, t.unmet - (t.unmet + 19) / 20) << tally_line("", t);
-  }
+class MethodBattery : public ::testing::TestWithParam<BatteryRun> {};
+
+TEST_P(MethodBattery, StatusZeroWithinItsErrorAndStatusOneCovering) {
+  const BatteryRun& r = GetParam();
+  const std::vector<Case> cases = random_cases(r.method, r.cases, 77, r.largest_n, r.abseps);
+  const Tally t = run_cases(r.method, Rule::kHonest, cases, 1000, 4);
+  SCOPED_TRACE(method_name(r.method));
+  EXPECT_GE(t.met_within, t.met - (t.met + 49) / 50) << tally_line("", t);
+  EXPECT_EQ(t.met_beyond_twice, 0) << tally_line("", t);
+  EXPECT_EQ(t.met_above_tolerance, 0);
+  EXPECT_GE(t.unmet_covered, t.unmet - (t.unmet + 19) / 20) << tally_line("", t);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, MethodBattery,
+                         ::testing::Values(BatteryRun{Method::kLatticeNormal, 100, 30, 0},
+                                           BatteryRun{Method::kLatticeT, 40, 10, 0},
+                                           BatteryRun{Method::kKorobov, 40, 8, 0},
+                                           BatteryRun{Method::kCrude, 30, 8, 1e-3},
+                                           BatteryRun{Method::kSubregion, 20, 5, 1e-3},
+                                           BatteryRun{Method::kSpherical, 20, 5, 1e-3}),
+                         [](const ::testing::TestParamInfo<BatteryRun>& info) {
+                           std::string name = method_name(info.param.method);
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 TEST(CoverageBattery, TrivariateOrthantRarelyBeyondItsError) {
   // P = 0.05 in three variables of correlation 1/2, abseps 5e-5: the
