@@ -23,8 +23,12 @@ honest::HonestOutcome run_honest_method(MethodStates& s, const SharedForm& form,
       return honest::honest_korobov(s.classic, n, form.nu, row.lower, row.upper, row.infi,
                                     form.corr, t.maxevl, t.abseps, t.releps);
     case ORMID_SUBREGION:
-      return honest::honest_subregion(s.subregion, s.classic, n, form.nu, row.lower, row.upper,
-                                      row.infi, form.corr, t.maxevl, t.abseps, t.releps);
+      // The row's classic stream also seeds the check, so that it depends
+      // on (seed, row) alone.
+      s.lattice.uniform = s.classic.uniform;
+      return honest::honest_subregion(s.subregion, s.classic, s.lattice, n, form.nu, row.lower,
+                                      row.upper, row.infi, form.corr, t.maxevl, t.abseps,
+                                      t.releps);
     default:
       s.spherical.ivls = 0;
       return honest::honest_spherical(s.spherical, s.classic.uniform, n, form.nu, row.lower,

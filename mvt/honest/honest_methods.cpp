@@ -251,19 +251,19 @@ HonestOutcome honest_spherical(spherical::SphericalMethodState& s, CombinedMrgSt
 }
 
 HonestOutcome honest_subregion(subregion::SubregionState& state, classic::ClassicLibraryState& s,
-                               int n, int nu, const double* lower, const double* upper,
-                               const int* infi, const double* corr, int maxevl, double epsabs,
-                               double epsrel) {
+                               lattice::LatticeLibraryState& check_state, int n, int nu,
+                               const double* lower, const double* upper, const int* infi,
+                               const double* corr, int maxevl, double epsabs, double epsrel) {
   HonestOutcome out{0, 0, 0, -1};
   subregion::subregion_probability(state, s, n, nu, lower, upper, infi, corr, maxevl, epsabs,
                                    epsrel, &out.error, &out.value, &out.status);
   if (out.status != 0 || out.error == 0) return out;  // refused, unmet, or exact
-  // The check meets the same tolerance by the honest rule. The answer
-  // keeps the method's value; its error is the larger of the method's, the
-  // check's and their distance, and the status is 0 only when the two agree
-  // (distance within the larger error) and the check met the tolerance.
-  const HonestOutcome check =
-      honest_korobov(s, n, nu, lower, upper, infi, corr, maxevl, epsabs, epsrel);
+  // The check meets the same tolerance by the honest rule, with the lattice
+  // integrator: another integrand (its own variable order and
+  // conditioning) and randomized rules.
+  const double no_shift[classic::kMaxClassicDimension] = {};
+  const HonestOutcome check = honest_lattice(check_state, n, nu, lower, upper, infi, corr,
+                                             no_shift, maxevl, epsabs, epsrel);
   const double distance = fabs(out.value - check.value);
   const double larger = check.error > out.error ? check.error : out.error;
   const bool agree = distance <= larger;

@@ -43,16 +43,17 @@ HonestOutcome honest_spherical(spherical::SphericalMethodState& s, CombinedMrgSt
                                int nu, const double* lower, const double* upper, const int* infi,
                                const double* corr, int maxevl, double epsabs, double epsrel);
 
-// The subregion method's answer, accepted only when a randomized Korobov
-// estimate of the same integral (honest rule, same tolerance and budget,
-// drawn from s.uniform) agrees: the error becomes the larger of the
-// method's, the check's and their distance; status 0 needs a check with
-// status 0, a distance within the larger of the two errors, and that error
-// within the tolerance.
+// The subregion method's answer, accepted only when a randomized estimate
+// of the same probability by the lattice integrator (honest rule, same
+// tolerance and budget, drawn from check_state.uniform, which the caller
+// sets) agrees: the error becomes the larger of the method's, the check's
+// and their distance; status 0 needs a check with status 0, a distance
+// within the larger of the two errors, and that error within the
+// tolerance.
 HonestOutcome honest_subregion(subregion::SubregionState& state, classic::ClassicLibraryState& s,
-                               int n, int nu, const double* lower, const double* upper,
-                               const int* infi, const double* corr, int maxevl, double epsabs,
-                               double epsrel);
+                               lattice::LatticeLibraryState& check_state, int n, int nu,
+                               const double* lower, const double* upper, const int* infi,
+                               const double* corr, int maxevl, double epsabs, double epsrel);
 
 }  // namespace ormid::honest
 

@@ -102,7 +102,7 @@ Outcome solve_case(Method m, Rule r, const Case& c, uint64_t stream) {
       break;
     case Method::kSubregion:
       if (honest)
-        h = honest::honest_subregion(s->subregion, s->classic, n, p.nu, lo, up, codes, k,
+        h = honest::honest_subregion(s->subregion, s->classic, s->lattice, n, p.nu, lo, up, codes, k,
                                      c.maxevl, c.abseps, c.releps);
       else
         subregion::subregion_probability(s->subregion, s->classic, n, p.nu, lo, up, codes, k,
