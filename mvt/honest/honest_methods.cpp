@@ -257,7 +257,9 @@ HonestOutcome honest_subregion(subregion::SubregionState& state, classic::Classi
   HonestOutcome out{0, 0, 0, -1};
   subregion::subregion_probability(state, s, n, nu, lower, upper, infi, corr, maxevl, epsabs,
                                    epsrel, &out.error, &out.value, &out.status);
-  if (out.status != 0 || out.error == 0) return out;  // refused, unmet, or exact
+  // Refused, or exact (nothing left to integrate).
+  if ((out.status != 0 && out.status != 1) || (out.status == 0 && out.error == 0)) return out;
+  const int own_status = out.status;
   // The check meets the same tolerance by the honest rule, with the lattice
   // integrator: another integrand (its own variable order and
   // conditioning) and randomized rules.
@@ -268,7 +270,8 @@ HonestOutcome honest_subregion(subregion::SubregionState& state, classic::Classi
   const double larger = check.error > out.error ? check.error : out.error;
   const bool agree = distance <= larger;
   out.error = distance > larger ? distance : larger;
-  if (check.status != 0 || !agree || out.error > tolerance_of(epsabs, epsrel, out.value))
+  if (own_status != 0 || check.status != 0 || !agree ||
+      out.error > tolerance_of(epsabs, epsrel, out.value))
     out.status = 1;
   return out;
 }

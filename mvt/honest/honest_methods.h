@@ -49,7 +49,8 @@ HonestOutcome honest_spherical(spherical::SphericalMethodState& s, CombinedMrgSt
 // sets) agrees: the error becomes the larger of the method's, the check's
 // and their distance; status 0 needs a check with status 0, a distance
 // within the larger of the two errors, and that error within the
-// tolerance.
+// tolerance. An answer the method itself left at status 1 is checked too,
+// so that its error covers as well.
 HonestOutcome honest_subregion(subregion::SubregionState& state, classic::ClassicLibraryState& s,
                                lattice::LatticeLibraryState& check_state, int n, int nu,
                                const double* lower, const double* upper, const int* infi,

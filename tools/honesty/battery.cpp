@@ -206,6 +206,27 @@ Tally run_cases(Method m, Rule r, const std::vector<Case>& cases, uint64_t first
     });
   }
   for (auto& th : pool) th.join();
+  if (outcomes) *outcomes = out;
+  return tally_of(cases, out);
+}
+
+void run_both_rules(Method m, const std::vector<Case>& cases, uint64_t first_stream, int threads,
+                    std::vector<Outcome>* library, std::vector<Outcome>* honest) {
+  library->assign(cases.size(), Outcome());
+  honest->assign(cases.size(), Outcome());
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      for (size_t k = t; k < cases.size(); k += threads) {
+        (*library)[k] = solve_case(m, Rule::kLibrary, cases[k], first_stream + k);
+        (*honest)[k] = solve_case(m, Rule::kHonest, cases[k], first_stream + k);
+      }
+    });
+  }
+  for (auto& th : pool) th.join();
+}
+
+Tally tally_of(const std::vector<Case>& cases, const std::vector<Outcome>& out) {
   Tally tally;
   for (size_t k = 0; k < cases.size(); ++k) {
     const Outcome& o = out[k];
@@ -215,8 +236,8 @@ Tally run_cases(Method m, Rule r, const std::vector<Case>& cases, uint64_t first
     double actual = fabs(o.value - c.reference);
     actual = actual > 1e-12 * c.reference + 1e-15 ? actual : 0;
     if (getenv("ORMID_BATTERY_MISSES") && o.status == 0 && actual > o.error)
-      fprintf(stderr, "%s n=%zu nu=%d family-loading0=%g ref=%.10g value=%.10g error=%.3g\n",
-              method_name(m), c.problem.loading.size(), c.problem.nu, c.problem.loading[0],
+      fprintf(stderr, "miss: n=%zu nu=%d family-loading0=%g ref=%.10g value=%.10g error=%.3g\n",
+              c.problem.loading.size(), c.problem.nu, c.problem.loading[0],
               c.reference, o.value, o.error);
     ++tally.rows;
     tally.seconds.push_back(o.seconds);
@@ -232,7 +253,6 @@ Tally run_cases(Method m, Rule r, const std::vector<Case>& cases, uint64_t first
       if (actual <= o.error) ++tally.unmet_covered;
     }
   }
-  if (outcomes) *outcomes = out;
   return tally;
 }
 

@@ -64,6 +64,14 @@ struct Tally {
 Tally run_cases(Method m, Rule r, const std::vector<Case>& cases, uint64_t first_stream,
                 int threads, std::vector<Outcome>* outcomes = nullptr);
 
+// The tally of outcomes against their cases' references.
+Tally tally_of(const std::vector<Case>& cases, const std::vector<Outcome>& outcomes);
+
+// Both rules on every case, the two runs of a case one after the other on
+// the same thread (so that their times compare under the same load).
+void run_both_rules(Method m, const std::vector<Case>& cases, uint64_t first_stream, int threads,
+                    std::vector<Outcome>* library, std::vector<Outcome>* honest);
+
 std::string tally_line(const char* label, const Tally& t);
 
 }  // namespace ormid::honesty

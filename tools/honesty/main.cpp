@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
   for (Method m : methods) {
     const std::vector<Case> cases = random_cases(m, rows, 1000 + static_cast<int>(m), largest_n, 0, threads);
     std::vector<Outcome> lib, hon;
-    const Tally a = run_cases(m, Rule::kLibrary, cases, 0, threads, &lib);
-    const Tally b = run_cases(m, Rule::kHonest, cases, 0, threads, &hon);
+    run_both_rules(m, cases, 0, threads, &lib, &hon);
+    const Tally a = tally_of(cases, lib);
+    const Tally b = tally_of(cases, hon);
     char label[64];
     snprintf(label, sizeof label, "%s, library", method_name(m));
     printf("%s\n", tally_line(label, a).c_str());
