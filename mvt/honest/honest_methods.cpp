@@ -269,7 +269,9 @@ HonestOutcome honest_subregion(subregion::SubregionState& state, classic::Classi
   const double distance = fabs(out.value - check.value);
   const double larger = check.error > out.error ? check.error : out.error;
   const bool agree = distance <= larger;
-  out.error = distance > larger ? distance : larger;
+  // Apart, the method's value is known only to within the distance plus
+  // the check's own error.
+  out.error = agree ? larger : fmax(out.error, distance + check.error);
   if (own_status != 0 || check.status != 0 || !agree ||
       out.error > tolerance_of(epsabs, epsrel, out.value))
     out.status = 1;

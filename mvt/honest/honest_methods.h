@@ -46,9 +46,9 @@ HonestOutcome honest_spherical(spherical::SphericalMethodState& s, CombinedMrgSt
 // The subregion method's answer, accepted only when a randomized estimate
 // of the same probability by the lattice integrator (honest rule, same
 // tolerance and budget, drawn from check_state.uniform, which the caller
-// sets) agrees: the error becomes the larger of the method's, the check's
-// and their distance; status 0 needs a check with status 0, a distance
-// within the larger of the two errors, and that error within the
+// sets) agrees (distance within the larger of the two errors): the error
+// becomes that larger one, otherwise the distance plus the check's error;
+// status 0 needs agreement, a check with status 0 and an error within the
 // tolerance. An answer the method itself left at status 1 is checked too,
 // so that its error covers as well.
 HonestOutcome honest_subregion(subregion::SubregionState& state, classic::ClassicLibraryState& s,
