@@ -264,8 +264,11 @@ HonestOutcome honest_subregion(subregion::SubregionState& state, classic::Classi
   // integrator: another integrand (its own variable order and
   // conditioning) and randomized rules.
   const double no_shift[classic::kMaxClassicDimension] = {};
+  // An answer already at status 1 needs only a covering error, not a
+  // tolerance met: a tenth of the budget checks it.
+  const int check_budget = own_status == 0 ? maxevl : maxevl / 10;
   const HonestOutcome check = honest_lattice(check_state, n, nu, lower, upper, infi, corr,
-                                             no_shift, maxevl, epsabs, epsrel);
+                                             no_shift, check_budget, epsabs, epsrel);
   const double distance = fabs(out.value - check.value);
   const double larger = check.error > out.error ? check.error : out.error;
   const bool agree = distance <= larger;
