@@ -29,8 +29,8 @@ struct LatticeSampler {
 
   int stages() const { return lattice::kLatticeSizeCount; }
   int64_t cost(int stage) const { return 2LL * lattice::kLatticeSizes[stage]; }
-  int64_t first_pass(int stage) const { return stage < trusted_stage() ? 8 : 8; }
-  int64_t confirming_pass(int stage) const { return stage < trusted_stage() ? 4 : 4; }
+  int64_t first_pass(int) const { return 8; }
+  int64_t confirming_pass(int) const { return 4; }
   int trusted_stage() const { return 3; }
   void run(int stage, int64_t replicates, ReplicateTally& pass) {
     const int p = lattice::kLatticeSizes[stage];
