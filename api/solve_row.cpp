@@ -1,5 +1,8 @@
 #include "api/solve_row.h"
 
+#include <float.h>
+#include <math.h>
+
 #include "api/closed_forms.h"
 #include "api/honest_sampling.h"
 #include "api/tail_reflection.h"
@@ -88,6 +91,9 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
     a.value = 0;
     if (a.error < bound) a.error = bound;
   }
+  // A value in doubles is no closer than its rounding: an error of 0
+  // claims more than that.
+  a.error = fmax(a.error, 4 * DBL_EPSILON * a.value);
   if (a.status == ORMID_STATUS_MET) a.status = tolerance_status(a.value, a.error, t);
   return a;
 }

@@ -28,6 +28,7 @@ constexpr double kWg[4] = {0.129484966168869693270611432679082, 0.27970539148927
 // The problem with X the outer variable: P(a0 < X < b0, a1 < Y < b1).
 struct Problem {
   double a0, b0, a1, b1, rho, df;  // df 0: normal
+  TDegrees outer_t, inner_t;       // df and df + 1, for t
   double s;                        // sqrt(1 - rho^2)
   double anchor;                   // log scale of the integrand
   bool rescale;                    // an integrand value far above the anchor was seen
@@ -39,7 +40,7 @@ struct Problem {
 double log_integrand(const Problem& p, double u) {
   const double x = sinh(u);
   if (fabs(x) == HUGE_VAL) return -HUGE_VAL;
-  const double lx = p.df == 0 ? log_normal_density(x) : log_t_density(x, p.df);
+  const double lx = p.df == 0 ? log_normal_density(x) : log_t_density(x, p.outer_t);
   double inner;
   if (p.df == 0) {
     inner = normal_interval((p.a1 - p.rho * x) / p.s, (p.b1 - p.rho * x) / p.s);
@@ -47,7 +48,7 @@ double log_integrand(const Problem& p, double u) {
     const double ax = fabs(x);
     const double sigma = ax > 1e150 ? p.s * ax / sqrt(p.df + 1)
                                     : p.s * sqrt((p.df + x * x) / (p.df + 1));
-    inner = t_interval((p.a1 - p.rho * x) / sigma, (p.b1 - p.rho * x) / sigma, p.df + 1);
+    inner = t_interval((p.a1 - p.rho * x) / sigma, (p.b1 - p.rho * x) / sigma, p.inner_t);
   }
   const double log_cosh = fabs(u) + log1p(exp(-2 * fabs(u))) - M_LN2;
   return lx + log(inner) + log_cosh;
@@ -237,6 +238,10 @@ TailProbability bivariate_rectangle(const double lower[2], const double upper[2]
   p.rho = rho;
   p.df = df;
   p.s = sqrt((1 - rho) * (1 + rho));
+  if (df != 0) {
+    p.outer_t = t_degrees(df);
+    p.inner_t = t_degrees(df + 1);
+  }
   out = integrate(p);
   // Never above either marginal.
   const double cap = fmin(p0, p1);

@@ -90,6 +90,11 @@ double log_beta(double a, double b) {
 }
 
 LogBetaPair log_incomplete_beta(double a, double b, double log_x, double log_y) {
+  return log_incomplete_beta(a, b, log_x, log_y, log_beta(a, b));
+}
+
+LogBetaPair log_incomplete_beta(double a, double b, double log_x, double log_y,
+                                double log_beta_ab) {
   LogBetaPair out;
   if (log_x == -HUGE_VAL) {
     out.lower = -HUGE_VAL;
@@ -103,7 +108,7 @@ LogBetaPair log_incomplete_beta(double a, double b, double log_x, double log_y) 
   }
   const double x = exp(log_x);
   const double y = exp(log_y);
-  const double front = a * log_x + b * log_y - log_beta(a, b);
+  const double front = a * log_x + b * log_y - log_beta_ab;
   if (x < (a + 1) / (a + b + 2)) {
     out.lower = front - log(a) + log(beta_fraction(a, b, x, y));
     out.upper = log1m_exp(out.lower);

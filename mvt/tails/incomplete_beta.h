@@ -19,6 +19,11 @@ struct LogBetaPair {
 };
 LogBetaPair log_incomplete_beta(double a, double b, double log_x, double log_y);
 
+// The same with log B(a, b) given (callers that evaluate many points at
+// one a and b compute it once).
+LogBetaPair log_incomplete_beta(double a, double b, double log_x, double log_y,
+                                double log_beta_ab);
+
 }  // namespace ormid::tails
 
 #endif

@@ -41,7 +41,15 @@ void beta_arguments(double t, double df, double* log_x, double* log_y) {
 
 }  // namespace
 
-double log_t_upper(double x, double df) {
+TDegrees t_degrees(double df) {
+  TDegrees d;
+  d.df = df;
+  d.log_beta = df > 0 && !normal_case(df) ? log_beta(0.5 * df, 0.5) : 0.0;
+  return d;
+}
+
+double log_t_upper(double x, const TDegrees& d) {
+  const double df = d.df;
   if (!valid(x, df)) return __builtin_nan("");
   if (normal_case(df)) return log_normal_upper(x);
   if (x == HUGE_VAL) return -HUGE_VAL;
@@ -49,29 +57,29 @@ double log_t_upper(double x, double df) {
   double log_x, log_y;
   beta_arguments(x, df, &log_x, &log_y);
   // P(|T| > |x|) = I_x(df/2, 1/2); its complement is P(|T| <= |x|).
-  const LogBetaPair pair = log_incomplete_beta(0.5 * df, 0.5, log_x, log_y);
+  const LogBetaPair pair = log_incomplete_beta(0.5 * df, 0.5, log_x, log_y, d.log_beta);
   if (x >= 0) return -M_LN2 + pair.lower;
   return -M_LN2 + log1p(exp(pair.upper));
 }
 
-double t_upper(double x, double df) {
-  if (!valid(x, df)) return __builtin_nan("");
-  if (normal_case(df)) return normal_upper(x);
-  return exp(log_t_upper(x, df));
+double t_upper(double x, const TDegrees& d) {
+  if (!valid(x, d.df)) return __builtin_nan("");
+  if (normal_case(d.df)) return normal_upper(x);
+  return exp(log_t_upper(x, d));
 }
 
-double t_cdf(double x, double df) { return t_upper(-x, df); }
-
-double log_t_density(double x, double df) {
+double log_t_density(double x, const TDegrees& d) {
+  const double df = d.df;
   if (!valid(x, df)) return __builtin_nan("");
   if (normal_case(df)) return log_normal_density(x);
   if (fabs(x) == HUGE_VAL) return -HUGE_VAL;
   double log_x, log_y;
   beta_arguments(x, df, &log_x, &log_y);
-  return -log_beta(0.5 * df, 0.5) - 0.5 * log(df) + 0.5 * (df + 1) * log_x;
+  return -d.log_beta - 0.5 * log(df) + 0.5 * (df + 1) * log_x;
 }
 
-double t_interval(double a, double b, double df) {
+double t_interval(double a, double b, const TDegrees& d) {
+  const double df = d.df;
   if (!valid(a, df) || b != b) return __builtin_nan("");
   if (normal_case(df)) return normal_interval(a, b);
   if (!(a < b)) return 0.0;
@@ -81,7 +89,7 @@ double t_interval(double a, double b, double df) {
     b = -t;
   }
   // Now |a| <= b.
-  const auto log_density = [df](double x) { return log_t_density(x, df); };
+  const auto log_density = [&d](double x) { return log_t_density(x, d); };
   const double scale = df < 1 ? sqrt(df) : 1.0;  // width of the density's peak
   if (a <= 0) {
     if (b - a <= 1) {
@@ -89,13 +97,13 @@ double t_interval(double a, double b, double df) {
       if (pieces > 64) pieces = 64;
       return density_integral(a, b, pieces < 1 ? 1 : pieces, false, log_density);
     }
-    return 1.0 - t_upper(b, df) - t_upper(-a, df);
+    return 1.0 - t_upper(b, d) - t_upper(-a, d);
   }
   // Tails that differ by a factor 2 or more keep their relative accuracy
   // in the difference; closer ones are integrated in pieces over which the
   // density changes by a bounded factor: in x, or in log x where the tail
   // is a power law.
-  const double ua = t_upper(a, df), ub = t_upper(b, df);
+  const double ua = t_upper(a, d), ub = t_upper(b, d);
   if (ub <= 0.5 * ua) return ua - ub;
   // |d log density / dx| = (df + 1) x / (df + x^2), largest at x = sqrt(df).
   const double root = sqrt(df);
@@ -111,6 +119,12 @@ double t_interval(double a, double b, double df) {
   return density_integral(a, b, static_cast<int>(pieces), use_log, log_density);
 }
 
+double log_t_upper(double x, double df) { return log_t_upper(x, t_degrees(df)); }
+double t_upper(double x, double df) { return t_upper(x, t_degrees(df)); }
+double t_cdf(double x, double df) { return t_upper(-x, df); }
+double log_t_density(double x, double df) { return log_t_density(x, t_degrees(df)); }
+double t_interval(double a, double b, double df) { return t_interval(a, b, t_degrees(df)); }
+
 double t_upper_quantile(double q, double df) {
   if (!(q >= 0 && q <= 1) || !(df > 0)) return __builtin_nan("");
   if (q == 0) return HUGE_VAL;
@@ -124,20 +138,22 @@ double t_upper_quantile(double q, double df) {
   // where the tail is normal-like and where it is a power law; a bracket
   // [lo, hi] in s keeps every step safe.
   double lo = 0, hi = asinh(DBL_MAX);
-  if (log_t_upper(DBL_MAX, df) > lq) return HUGE_VAL;  // beyond the doubles
+  const TDegrees d = t_degrees(df);
+  if (log_t_upper(DBL_MAX, d) > lq) return HUGE_VAL;  // beyond the doubles
+  
   const double z = normal_upper_quantile(q);
-  const double power_law = ((0.5 * df - 1) * log(df) - log_beta(0.5 * df, 0.5) - lq) / df;
+  const double power_law = ((0.5 * df - 1) * log(df) - d.log_beta - lq) / df;
   double x0 = power_law < 700 ? exp(power_law) : DBL_MAX;
   if (z > x0) x0 = z;
   double s = asinh(x0);
   if (!(s > lo && s < hi)) s = 0.5 * (lo + hi);
   for (int step = 0; step < 200; ++step) {
     const double x = sinh(s);
-    const double g = log_t_upper(x, df) - lq;
+    const double g = log_t_upper(x, d) - lq;
     if (g > 0) lo = s; else hi = s;
     if (g == 0) break;
     // d/ds log P(T > x) = -density / P(T > x) * cosh(s)
-    const double dg = -exp(log_t_density(x, df) - log_t_upper(x, df)) * cosh(s);
+    const double dg = -exp(log_t_density(x, d) - log_t_upper(x, d)) * cosh(s);
     double next = s - g / dg;
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
     const double step_size = fabs(next - s);

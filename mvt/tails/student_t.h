@@ -40,6 +40,19 @@ double t_quantile(double p, double df);
 // The x with P(T > x) = q.
 double t_upper_quantile(double q, double df);
 
+// The constants of one df, for callers that evaluate many points at it;
+// the functions below taking them give the same values, to the bit, as
+// those taking df.
+struct TDegrees {
+  double df;
+  double log_beta;  // log B(df/2, 1/2)
+};
+TDegrees t_degrees(double df);
+double log_t_upper(double x, const TDegrees& d);
+double t_upper(double x, const TDegrees& d);
+double log_t_density(double x, const TDegrees& d);
+double t_interval(double a, double b, const TDegrees& d);
+
 // A bound of the relative error of t_upper, t_cdf and t_interval at df
 // (the continued fraction's rounding grows with df), with a margin over
 // the largest error measured against 60-digit values.

@@ -31,11 +31,20 @@ def equicorrelated_lower(q, n, rho):
     return mp.quad(f, [-mp.inf, -10, -7.5, -5, -2.5, 0, 2.5, 5, mp.inf])
 
 
-def equicorrelated_quantile(p, n, rho):
-    lo, hi = mp.mpf(-12), mp.mpf(8)
+def equicorrelated_both(q, n, rho):
+    q, rho = mp.mpf(q), mp.mpf(rho)
+    s = mp.sqrt(1 - rho)
+    f = lambda w: mp.npdf(w) * (mp.ncdf((q - mp.sqrt(rho) * w) / s)
+                                - mp.ncdf((-q - mp.sqrt(rho) * w) / s)) ** n
+    return mp.quad(f, [-mp.inf, -10, -7.5, -5, -2.5, 0, 2.5, 5, 7.5, 10, mp.inf])
+
+
+def equicorrelated_quantile(p, n, rho, tail="lower"):
+    probability = equicorrelated_lower if tail == "lower" else equicorrelated_both
+    lo, hi = mp.mpf(-12 if tail == "lower" else 0), mp.mpf(8 if tail == "lower" else 12)
     for _ in range(64):  # bisection: P increases with q
         mid = (lo + hi) / 2
-        if equicorrelated_lower(mid, n, rho) < p:
+        if probability(mid, n, rho) < p:
             lo = mid
         else:
             hi = mid
@@ -138,11 +147,13 @@ def quantile_table(seeds):
     n, rho = 3, 0.5
     corr = [[1 if i == j else rho for j in range(n)] for i in range(n)]
     settings = [(1e-6, dict()), (1e-3, dict()), (0.05, dict()),
-                (1e-3, dict(abseps=0, releps=1e-3)), (0.05, dict(abseps=0, releps=1e-3))]
-    print("\n%-32s %-8s %-8s %-8s %-9s %-9s" % ("quantile (n 3, rho 1/2, lower)", "rule", "beyond",
+                (1e-3, dict(abseps=0, releps=1e-3)), (0.05, dict(abseps=0, releps=1e-3)),
+                (0.95, dict(tail="both")), (0.999, dict(tail="both")),
+                (0.999, dict(tail="both", abseps=0, releps=1e-4))]
+    print("\n%-32s %-8s %-8s %-8s %-9s %-9s" % ("quantile (n 3, rho 1/2)", "rule", "beyond",
                                               "status0", "worst x", "median err"))
     for p, options in settings:
-        true = equicorrelated_quantile(p, n, rho)
+        true = equicorrelated_quantile(p, n, rho, options.get("tail", "lower"))
         for rule in ("library", "honest"):
             beyond = beyond0 = 0
             worst = 0.0
@@ -157,7 +168,7 @@ def quantile_table(seeds):
                     beyond += 1
                     beyond0 += int(r.status) == 0
             errors.sort()
-            label = "p %g %s" % (p, " ".join("%s %g" % kv for kv in options.items()) or "defaults")
+            label = "p %g %s" % (p, " ".join("%s %s" % kv for kv in options.items()) or "defaults")
             print("%-32s %-8s %-8s %-8s %-9.3g %-9.3g" % (label, rule, "%d/%d" % (beyond, seeds),
                                                         beyond0, worst, errors[len(errors) // 2]))
 

@@ -98,7 +98,7 @@ TEST(HonestRule, TwoVariableTailsAgainstHighPrecisionValues) {
   }
 }
 
-TEST(HonestRule, TheIssuesCasesNowMeetTheRule) {
+TEST(HonestRule, TailsTheLibrariesRoundToZeroMeetTheRule) {
   // P(X > 10), normal: 7.62e-24 (the library rule says 0 +- 2e-16, status 0).
   const double ten[1] = {10}, inf1[1] = {INF};
   const Answer normal = probability(1, ten, inf1, 0, 0, ORMID_LATTICE, 0, 1e-3);
