@@ -25,8 +25,10 @@ def test_one_variable_is_students_distribution_function(df, x, p):
 @pytest.mark.parametrize("k, df, c, two_sided, p", reference.BOXES)
 def test_equicorrelated_rectangles_match_the_integrals(k, df, c, two_sided, p):
     upper = np.full(k, c)
+    # The honest rule spends more than 10^6 evaluations on five variables
+    # at this tolerance.
     got = ormid.mvt_cdf(upper, lower=-upper if two_sided else None, corr=0.5, df=df, seed=5,
-                        abseps=1e-6)
+                        abseps=1e-6, maxpts=8000000)
     assert abs(float(got) - p) <= SLACK * float(got.error) + 1e-9, got
     assert got.error <= 1e-5
 

@@ -39,7 +39,10 @@ def test_trivariate_orthant_every_method(method, abseps):
 
 @pytest.mark.parametrize("n", [5, 8])
 def test_orthant_of_correlation_one_half_is_one_over_n_plus_one(n):
-    result = ormid.mvn_cdf(np.zeros(n), corr=0.5, abseps=1e-5, seed=11)
+    # The default stopping rule confirms every estimate by a second pass,
+    # which at this tolerance in 8 variables needs more than the default
+    # budget.
+    result = ormid.mvn_cdf(np.zeros(n), corr=0.5, abseps=1e-5, seed=11, maxpts=2000000)
     assert result.status == 0
     assert abs(float(result) - 1 / (n + 1)) <= float(result.error)
 

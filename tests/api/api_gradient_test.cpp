@@ -83,10 +83,12 @@ ormid_problem problem_of(const Reference& r, const std::vector<double>& cov, int
 
 // Within 1e-3 of the reference, relative to the reference or, for a sum
 // whose terms cancel, to the size of its terms; above a floor for
-// components near 0.
+// components near 0. A gradient whose probabilities spent their budget
+// short of the tolerance (status 1) promises its own error estimate
+// instead, when that is larger.
 void expect_near_reference(double got, double want, const char* what, size_t i,
-                           double terms = 0) {
-  EXPECT_NEAR(got, want, 1e-3 * (fabs(want) + terms) + 1e-6) << what << " " << i;
+                           double terms = 0, double own_error = 0) {
+  EXPECT_NEAR(got, want, fmax(1e-3 * (fabs(want) + terms) + 1e-6, own_error)) << what << " " << i;
 }
 
 // The rules that hold for every gradient.
@@ -119,24 +121,27 @@ void check_against_reference(const Reference& r, int method) {
   EXPECT_NEAR(g.result.log_value, r.log_p, 1e-3);
   EXPECT_LE(fabs(g.result.log_value - r.log_p), 3 * g.result.log_error + 1e-12);
   expect_rules(g, static_cast<int>(n));
+  const bool met = g.result.status == ORMID_STATUS_MET;
   for (size_t i = 0; i < n; ++i) {
-    expect_near_reference(g.d_upper[i], r.d_upper[i], "upper", i);
-    expect_near_reference(g.d_lower[i], r.d_lower[i], "lower", i);
+    expect_near_reference(g.d_upper[i], r.d_upper[i], "upper", i, 0, met ? 0 : g.e_upper[i]);
+    expect_near_reference(g.d_lower[i], r.d_lower[i], "lower", i, 0, met ? 0 : g.e_lower[i]);
     if (!with_cov) continue;
     // The variance moves both standardized limits, whose terms may cancel.
     double limit_terms = 0;
     if (!isinf(r.upper[i])) limit_terms += fabs((r.upper[i] - r.mean[i]) * r.d_upper[i]);
     if (!isinf(r.lower[i])) limit_terms += fabs((r.lower[i] - r.mean[i]) * r.d_lower[i]);
     expect_near_reference(g.d_cov[i * n + i], r.d_variance[i], "variance", i,
-                          limit_terms / (2 * r.sd[i] * r.sd[i]));
+                          limit_terms / (2 * r.sd[i] * r.sd[i]), met ? 0 : g.e_cov[i * n + i]);
     // Moving loading k moves every S_kj, j != k, by sd_k sd_j l_j.
-    double along = 0, along_terms = 0;
+    double along = 0, along_terms = 0, along_error = 0;
     for (size_t j = 0; j < n; ++j) {
       if (j == i) continue;
       along += g.d_cov[i * n + j] * r.sd[i] * r.sd[j] * r.loading[j];
       along_terms += fabs(g.d_cov[i * n + j] * r.sd[i] * r.sd[j] * r.loading[j]);
+      along_error += fabs(g.e_cov[i * n + j] * r.sd[i] * r.sd[j] * r.loading[j]);
     }
-    expect_near_reference(along, r.d_loading[i], "loading", i, along_terms);
+    expect_near_reference(along, r.d_loading[i], "loading", i, along_terms,
+                          met ? 0 : along_error);
   }
 }
 

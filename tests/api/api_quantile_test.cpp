@@ -32,7 +32,9 @@ ormid_options tight() {
   ormid_options o;
   ormid_options_init(&o);
   o.abseps = 5e-5;
-  o.maxpts = 2000000;
+  // Enough for the default rule, which confirms each estimate by a further
+  // pass, to meet 5e-5 in eight variables.
+  o.maxpts = 8000000;
   return o;
 }
 
@@ -66,7 +68,8 @@ TEST(Quantile, MatchesIndependentCriticalValues) {
     problem.df = ref.nu;
     const Quantile q = quantile(c, problem, ref.p, ref.tail, o);
     ASSERT_EQ(q.code, ORMID_OK) << ormid_strerror(q.code);
-    EXPECT_EQ(q.r.status, ORMID_STATUS_MET);
+    EXPECT_EQ(q.r.status, ORMID_STATUS_MET)
+        << "n " << ref.n << " rho " << ref.rho << " nu " << ref.nu << " p " << ref.p;
     EXPECT_LT(q.r.error, sharpness) << "n " << ref.n;
     EXPECT_NEAR(q.r.quantile, ref.q, q.r.error) << "n " << ref.n << " nu " << ref.nu;
     EXPECT_NEAR(q.r.probability, ref.p, q.r.probability_error + 1e-5);
