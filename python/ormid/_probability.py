@@ -22,6 +22,11 @@ Result._describe = staticmethod(_native.status_message)
 # thread watches; one row runs on the calling thread, which the library
 # lets reach the progress callback from inside the row.
 _CANCELLABLE_ROWS = 1
+# A lattice row whose budget is this small (evaluations times variables)
+# ends within about a tenth of a second whatever happens, so it runs
+# without the callback and the handler that make Ctrl-C reach it: the
+# cheapest call for the common small problem.
+_SHORT_LATTICE_WORK = 4_000_000
 _CLASSIC = ("crude", "korobov", "subregion", "spherical")
 _MAX_DF = 100000
 
@@ -47,6 +52,12 @@ class Shared:
         self.releps = releps
         self.maxpts = maxpts
         self.error_rule = error_rule
+
+    def short(self):
+        """Whether one row ends quickly at any input: the lattice method on
+        a small budget (see _SHORT_LATTICE_WORK)."""
+        maxpts = _arguments.MAXPTS if self.maxpts is None else self.maxpts
+        return self.method == "lattice" and maxpts * self.n <= _SHORT_LATTICE_WORK
 
     @property
     def per_row(self):
@@ -390,7 +401,7 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
 
     context = _native.contexts.lend(seed)
     try:
-        if rows == 0:
+        if rows == 0 or rows == 1 and not progress and shared.short():
             code = call(context)
         else:
             state = _cancellable.Progress(rows)
