@@ -29,6 +29,13 @@ int gradient_call(ormid_context* context, const ormid_problem* problem,
   if (result && !large_enough(result)) return ORMID_ERR_STRUCT_SIZE;
   const double nan = __builtin_nan("");
   GradientAnswer failed{nan, nan, ORMID_STATUS_INVALID_ROW, 0, ORMID_OK};
+  const ContextUse use(context);
+  if (!use.taken()) {
+    // Another call runs on the context: its seed is not ours to read.
+    write_result(result, failed, 0, ORMID_LATTICE);
+    if (result) result->method = -1;
+    return ORMID_ERR_BUSY;
+  }
   int code = check_problem(problem);
   const int method = code == ORMID_OK ? problem->method : ORMID_LATTICE;
   write_result(result, failed, context->seed, method);
