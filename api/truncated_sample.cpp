@@ -70,10 +70,14 @@ ORMID_EXPORT int ormid_truncated_sample(ormid_context* context, const ormid_prob
   double t[kMaxDimension];
   const double* mean = problem->mean;
   for (; written < count; ++written) {
+    if (cancelled(state.cancel)) {
+      code = ORMID_ERR_CANCELLED;
+      break;
+    }
     ormid::CombinedMrgState g = stream_state(context->streams, context->streams.lattice,
                                              kSampleStreams + static_cast<uint64_t>(written));
     if (!ormid::tilted::draw_truncated(state, g, kMaxProposals, t, &proposals)) {
-      code = ORMID_ERR_ACCEPTANCE;
+      code = cancel_raised(state.cancel) ? ORMID_ERR_CANCELLED : ORMID_ERR_ACCEPTANCE;
       break;
     }
     double* x = out + written * form.n;

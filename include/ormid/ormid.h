@@ -588,7 +588,13 @@ int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem,
  *     as ormid_probability does; the batch gives row r stream r, as
  *     ormid_probability_batch does, and spends it on P and then the
  *     conditional probabilities in a fixed order, so a row's result is the
- *     same to the bit whatever the threads and chunks. */
+ *     same to the bit whatever the threads and chunks.
+ *   - Progress and cancelling: as for ormid_probability (single calls) and
+ *     ormid_probability_batch (the batch); the callback is asked inside
+ *     every probability and between them, so a cancel stops a row at any
+ *     budget. A cancelled call returns ORMID_ERR_CANCELLED with the outputs
+ *     NaN and result as on an error; a cancelled batch row has status
+ *     ORMID_STATUS_NOT_COMPUTED and NaN outputs. */
 
 /* The gradient of log P of the problem: d_lower, d_upper, d_mean (n each)
  * and d_cov (n*n), each NULL to skip. result receives log P (it may be

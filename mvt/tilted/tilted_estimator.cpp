@@ -16,6 +16,8 @@ constexpr int kFirstSizeIndex = 3;
 // The method is for relative accuracy: whatever the tolerances, it stops
 // only once its error is within this fraction of the value.
 constexpr double kRelativeFloor = 1e-2;
+// Points of a replicate between two looks at the cancel flag (a power of 2).
+constexpr long long kCancelBlock = 1024;
 // The rounding of the log-space arithmetic: no error estimate below it.
 double rounding_error(double log_value) { return 1e-14 * (1 + fabs(log_value)); }
 
@@ -142,6 +144,7 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
   int size_index = kFirstSizeIndex;
   a.status = 1;
   for (;;) {
+    if (cancelled(state.cancel)) break;
     const int p = lattice::kLatticeSizes[size_index - 1];
     const long long c = dim >= 2 ? lattice::lattice_multiplier(size_index, dim) : 1;
     state.generator[0] = 1;
@@ -151,6 +154,9 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
       for (int i = 0; i < dim; ++i) state.shift[i] = next_uniform(state.uniform);
       double sum = 0;
       for (long long k = 1; k <= p; ++k) {
+        // A block of points between two looks at the flag: a few
+        // milliseconds at the largest dimension.
+        if ((k & (kCancelBlock - 1)) == 0 && cancelled(state.cancel)) break;
         for (int i = 0; i < dim; ++i) {
           double t = static_cast<double>((k * state.generator[i]) % p) / p + state.shift[i];
           if (t >= 1) t -= 1;
