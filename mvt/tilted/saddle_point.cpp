@@ -108,7 +108,9 @@ SaddleLayout::SaddleLayout(const SequentialForm& f) {
 }
 
 double chi_log_constant(double nu) {
-  return -(0.5 * nu - 1) * M_LN2 - lgamma(0.5 * nu) + kLogSqrtTwoPi;
+  // lgamma_r: lgamma writes the global signgam, a race between threads.
+  int sign;
+  return -(0.5 * nu - 1) * M_LN2 - lgamma_r(0.5 * nu, &sign) + kLogSqrtTwoPi;
 }
 
 double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, double* grad,

@@ -75,6 +75,7 @@ struct MethodCase {
 
 const MethodCase kMethods[] = {{"lattice normal", ORMID_LATTICE, 0},
                                {"lattice t", ORMID_LATTICE, 5},
+                               {"lattice real t", ORMID_LATTICE, 5.5},
                                {"crude", ORMID_CRUDE, 5},
                                {"korobov", ORMID_KOROBOV, 5},
                                {"subregion", ORMID_SUBREGION, 5},
