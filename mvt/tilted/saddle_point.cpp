@@ -198,7 +198,7 @@ double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, d
   return psi;
 }
 
-void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
+void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s, CancelFlag* cancel) {
   const SaddleLayout L(f);
   const int d = L.d, m = L.count, n = f.n;
   double* y = s.y;
@@ -248,6 +248,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
   }
   for (int it = 0; it < kMaxIterations && m > 0; ++it) {
     out.iterations = it + 1;
+    if (cancelled(cancel)) break;
     if (norm <= kGradientTolerance) {
       out.converged = true;
       break;

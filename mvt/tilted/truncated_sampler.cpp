@@ -10,7 +10,7 @@ namespace ormid::tilted {
 namespace {
 
 // Proposals between two looks at the cancel flag (a power of 2).
-constexpr int64_t kCancelBlock = 4096;
+constexpr int64_t kCancelBlock = 64;
 
 }  // namespace
 
