@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "api/call_checks.h"
+#include "api/caller_progress.h"
 #include "api/context.h"
 #include "api/gradient_row.h"
 #include "api/problem_form.h"
@@ -29,6 +30,13 @@ int gradient_call(ormid_context* context, const ormid_problem* problem,
   if (result && !large_enough(result)) return ORMID_ERR_STRUCT_SIZE;
   const double nan = __builtin_nan("");
   GradientAnswer failed{nan, nan, ORMID_STATUS_INVALID_ROW, 0, ORMID_OK};
+  const ContextUse use(context);
+  if (!use.taken()) {
+    // Another call runs on the context: its seed is not ours to read.
+    write_result(result, failed, 0, ORMID_LATTICE);
+    if (result) result->method = -1;
+    return ORMID_ERR_BUSY;
+  }
   int code = check_problem(problem);
   const int method = code == ORMID_OK ? problem->method : ORMID_LATTICE;
   write_result(result, failed, context->seed, method);
@@ -50,9 +58,15 @@ int gradient_call(ormid_context* context, const ormid_problem* problem,
     if (!context->gradient_sequential) code = ORMID_ERR_NO_MEMORY;
   }
   if (code != ORMID_OK) return code;
-  const GradientAnswer a = gradient_row(*context->sequential, *context->form, row,
-                                        call.tolerances, *context->gradient_sequential, out);
+  // Reports from inside the probabilities (0 of 1 while they run, 1 of 1
+  // at the end) and stops when the callback asks.
+  CallerProgress progress(call, 1);
+  const GradientAnswer a =
+      gradient_row(*context->sequential, *context->form, row, call.tolerances,
+                   *context->gradient_sequential, out, progress.cancel());
+  if (a.status == ORMID_STATUS_NOT_COMPUTED) return ORMID_ERR_CANCELLED;
   write_result(result, a, context->seed, method);
+  if (call.progress) call.progress(call.progress_user, 1, 1);
   return a.code;
 }
 

@@ -137,8 +137,12 @@ struct Tally {
   int status = ORMID_STATUS_MET;
   int64_t evaluations = 0;
   int code = ORMID_OK;
+  bool cancelled = false;  // the cancel flag stopped a probability or was raised between them
+
+  bool stopped() const { return code != ORMID_OK || cancelled; }
 
   void add(const RowAnswer& a) {
+    if (a.cancelled) cancelled = true;
     if (a.status > status) status = a.status;
     if (evaluations >= 0) evaluations = a.evaluations < 0 ? -1 : evaluations + a.evaluations;
     if (a.code != ORMID_OK && code == ORMID_OK) code = a.code;
@@ -146,19 +150,24 @@ struct Tally {
 };
 
 // The conditional probability of w.given as log Pc and the absolute error
-// of log Pc; false on an error code (in tally).
-bool solve_given(MethodStates& s, GradientWork& w, const Tolerances& t, Tally& tally,
-                 double& log_value, double& log_error) {
+// of log Pc; false on an error code or a cancel (in tally). The flag is
+// asked before every conditional probability as well as inside it.
+bool solve_given(MethodStates& s, GradientWork& w, const Tolerances& t, CancelFlag* cancel,
+                 Tally& tally, double& log_value, double& log_error) {
+  if (cancelled(cancel)) {
+    tally.cancelled = true;
+    return false;
+  }
   if (w.given.n == 0) {
     log_value = 0;
     log_error = 0;
     return true;
   }
-  const RowAnswer a = solve_row(s, w.given, w.given_row, t);
+  const RowAnswer a = solve_row(s, w.given, w.given_row, t, cancel);
   tally.add(a);
   log_value = a.log_value;
   log_error = a.log_error;
-  return a.code == ORMID_OK;
+  return a.code == ORMID_OK && !a.cancelled;
 }
 
 // f Pc / P from logarithms (P and Pc may lie below the smallest double),
@@ -188,6 +197,17 @@ void fill(int n, const GradientOutputs& out, double v) {
 
 void gradient_not_computed(int n, const GradientOutputs& out) { fill(n, out, __builtin_nan("")); }
 
+namespace {
+
+// A row the cancel flag stopped: no answer, whatever was reached.
+GradientAnswer not_computed_answer(int n, const GradientOutputs& out) {
+  gradient_not_computed(n, out);
+  const double nan = __builtin_nan("");
+  return GradientAnswer{nan, nan, ORMID_STATUS_NOT_COMPUTED, 0, ORMID_OK};
+}
+
+}  // namespace
+
 GradientWork* create_gradient_work() {
   void* p = malloc(sizeof(GradientWork));
   return p ? new (p) GradientWork() : nullptr;
@@ -196,7 +216,8 @@ GradientWork* create_gradient_work() {
 void free_gradient_work(GradientWork* w) { free(w); }
 
 GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowForm& row,
-                            const Tolerances& t, GradientWork& w, const GradientOutputs& out) {
+                            const Tolerances& t, GradientWork& w, const GradientOutputs& out,
+                            CancelFlag* cancel) {
   const int n = form.n;
   const double nan = __builtin_nan("");
   GradientAnswer answer{-HUGE_VAL, 0.0, ORMID_STATUS_MET, 0, ORMID_OK};
@@ -216,10 +237,11 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
 
   const double releps = t.releps > 0 ? t.releps : kGradientRelativeTolerance;
   Tally tally;
-  RowAnswer whole = solve_row(s, form, row, Tolerances{t.maxevl, 0.0, releps, t.error_rule});
+  RowAnswer whole =
+      solve_row(s, form, row, Tolerances{t.maxevl, 0.0, releps, t.error_rule}, cancel);
   tally.add(whole);
   const SharedForm* problem = &form;
-  if (whole.code == ORMID_OK && whole.status == ORMID_STATUS_BUDGET &&
+  if (whole.code == ORMID_OK && !whole.cancelled && whole.status == ORMID_STATUS_BUDGET &&
       form.method == ORMID_LATTICE && !form.has_nc) {
     // The lattice method cannot reach the relative tolerance, as in the
     // tails: P and every conditional probability, which is small there
@@ -230,9 +252,10 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
     w.tail.method = ORMID_TILTED;
     problem = &w.tail;
     tally.status = ORMID_STATUS_MET;
-    whole = solve_row(s, w.tail, row, Tolerances{t.maxevl, 0.0, releps, t.error_rule});
+    whole = solve_row(s, w.tail, row, Tolerances{t.maxevl, 0.0, releps, t.error_rule}, cancel);
     tally.add(whole);
   }
+  if (whole.cancelled) return not_computed_answer(n, out);
   answer.method = whole.method;
   if (whole.code != ORMID_OK || !(whole.log_value > -HUGE_VAL)) {
     // An error, or a probability that is not a positive number: no
@@ -264,22 +287,22 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
       const Tolerances given{t.maxevl, exp(log(kGradientTermFloor) + log_p - log_f), releps,
                              t.error_rule};
       if (condition(*problem, row, 1, &i, &x, nu > 0 ? nu + 1 : 0, scale, w) &&
-          !solve_given(s, w, given, tally, log_pc, log_pc_error))
+          !solve_given(s, w, given, cancel, tally, log_pc, log_pc_error))
         break;
       double value, error;
       term(log_f, log_pc, log_pc_error, log_p, value, error);
       (side == 0 ? w.d_upper[i] : w.d_lower[i]) = side == 0 ? value : -value;
       (side == 0 ? w.e_upper[i] : w.e_lower[i]) = error;
     }
-    if (tally.code != ORMID_OK) break;
+    if (tally.stopped()) break;
   }
 
   // Correlations: over the four corners of the pair, the bivariate density
   // times the probability of the others given both (see ormid.h for the t
   // form of the identity).
   const bool want_cov = out.d_cov || out.e_cov;
-  for (int i = 1; i < n && want_cov && tally.code == ORMID_OK; ++i) {
-    for (int j = 0; j < i && tally.code == ORMID_OK; ++j) {
+  for (int i = 1; i < n && want_cov && !tally.stopped(); ++i) {
+    for (int j = 0; j < i && !tally.stopped(); ++j) {
       const int k = i * (i - 1) / 2 + j;
       w.d_corr[k] = w.e_corr[k] = 0;
       const int ci = row.infi[i], cj = row.infi[j];
@@ -306,18 +329,19 @@ GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowFo
           const Tolerances tol{t.maxevl, exp(log(kGradientTermFloor) + log_p - log_weight),
                                releps, t.error_rule};
           if (condition(*problem, row, 2, given, x, nu, factor, w) &&
-              !solve_given(s, w, tol, tally, log_pc, log_pc_error))
+              !solve_given(s, w, tol, cancel, tally, log_pc, log_pc_error))
             break;
           double value, error;
           term(log_weight, log_pc, log_pc_error, log_p, value, error);
           w.d_corr[k] += si == sj ? value : -value;
           w.e_corr[k] += error;
         }
-        if (tally.code != ORMID_OK) break;
+        if (tally.stopped()) break;
       }
     }
   }
 
+  if (tally.cancelled) return not_computed_answer(n, out);
   answer.status = tally.status;
   answer.evaluations = tally.evaluations;
   answer.code = tally.code;

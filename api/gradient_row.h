@@ -66,9 +66,12 @@ struct GradientAnswer {
 // The gradient of log P of the row. The caller's tolerances give the budget
 // of each probability and the relative tolerance (releps, or
 // kGradientRelativeTolerance when it is 0). Method states continue from
-// probability to probability in a fixed order.
+// probability to probability in a fixed order. `cancel` (may be null) is
+// asked inside every probability and between them; a row it stopped has
+// status NOT_COMPUTED, NaN log P, error and outputs.
 GradientAnswer gradient_row(MethodStates& s, const SharedForm& form, const RowForm& row,
-                            const Tolerances& t, GradientWork& w, const GradientOutputs& out);
+                            const Tolerances& t, GradientWork& w, const GradientOutputs& out,
+                            CancelFlag* cancel = nullptr);
 
 // Writes NaN into every output of a row that was not computed.
 void gradient_not_computed(int n, const GradientOutputs& out);

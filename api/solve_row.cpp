@@ -17,6 +17,7 @@ void attach_cancel_flag(MethodStates& s, CancelFlag* cancel) {
   s.classic.cancel = cancel;
   s.subregion.subdivision.cancel = cancel;
   s.spherical.cancel = cancel;
+  s.tilted.cancel = cancel;
 }
 
 RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,

@@ -33,12 +33,15 @@ ORMID_EXPORT int ormid_truncated_sample(ormid_context* context, const ormid_prob
                                         int64_t count, double* out, ormid_sample_info* info) {
   if (!context) return ORMID_ERR_NULL_ARGUMENT;
   if (info && !large_enough(info)) return ORMID_ERR_STRUCT_SIZE;
+  const ContextUse use(context);
   if (info) {
     info->count = info->proposals = 0;
     info->acceptance_rate = __builtin_nan("");
     info->log_bound = __builtin_nan("");
-    info->seed = context->seed;
+    // A busy context's seed is not ours to read.
+    info->seed = use.taken() ? context->seed : 0;
   }
+  if (!use.taken()) return ORMID_ERR_BUSY;
   int code = check_problem(problem);
   if (code != ORMID_OK) return code;
   if (problem->noncentrality) return ORMID_ERR_NONCENTRALITY;
@@ -67,10 +70,14 @@ ORMID_EXPORT int ormid_truncated_sample(ormid_context* context, const ormid_prob
   double t[kMaxDimension];
   const double* mean = problem->mean;
   for (; written < count; ++written) {
+    if (cancelled(state.cancel)) {
+      code = ORMID_ERR_CANCELLED;
+      break;
+    }
     ormid::CombinedMrgState g = stream_state(context->streams, context->streams.lattice,
                                              kSampleStreams + static_cast<uint64_t>(written));
     if (!ormid::tilted::draw_truncated(state, g, kMaxProposals, t, &proposals)) {
-      code = ORMID_ERR_ACCEPTANCE;
+      code = cancel_raised(state.cancel) ? ORMID_ERR_CANCELLED : ORMID_ERR_ACCEPTANCE;
       break;
     }
     double* x = out + written * form.n;

@@ -135,7 +135,12 @@
  *   be used by two calls at the same time; different contexts and
  *   generators are independent and may be used from different threads at
  *   once. A context knows when it is in use: a call on it while another
- *   runs (ormid_probability, ormid_probability_batch, ormid_quantile,
+ *   runs (every function that takes a context other than
+ *   ormid_context_seed and ormid_context_free: ormid_probability,
+ *   ormid_log_probability, ormid_probability_batch,
+ *   ormid_log_probability_batch, ormid_quantile,
+ *   ormid_log_probability_gradient, ormid_log_probability_gradient_errors,
+ *   ormid_log_probability_gradient_batch, ormid_truncated_sample,
  *   ormid_context_reseed) returns ORMID_ERR_BUSY at once and touches
  *   neither the context nor the running call (one atomic compare-exchange
  *   at entry and a store at exit, a few nanoseconds); ormid_context_seed
@@ -147,6 +152,7 @@
  *   runs its own worker threads (POSIX threads), which never touch the
  *   caller's data other than the row's inputs and outputs; the progress
  *   callback is called from one thread at a time (the calling thread).
+ *   The same holds for the other two batch functions.
  */
 #ifndef ORMID_ORMID_H
 #define ORMID_ORMID_H
@@ -582,7 +588,13 @@ int ormid_truncated_sample(ormid_context* context, const ormid_problem* problem,
  *     as ormid_probability does; the batch gives row r stream r, as
  *     ormid_probability_batch does, and spends it on P and then the
  *     conditional probabilities in a fixed order, so a row's result is the
- *     same to the bit whatever the threads and chunks. */
+ *     same to the bit whatever the threads and chunks.
+ *   - Progress and cancelling: as for ormid_probability (single calls) and
+ *     ormid_probability_batch (the batch); the callback is asked inside
+ *     every probability and between them, so a cancel stops a row at any
+ *     budget. A cancelled call returns ORMID_ERR_CANCELLED with the outputs
+ *     NaN and result as on an error; a cancelled batch row has status
+ *     ORMID_STATUS_NOT_COMPUTED and NaN outputs. */
 
 /* The gradient of log P of the problem: d_lower, d_upper, d_mean (n each)
  * and d_cov (n*n), each NULL to skip. result receives log P (it may be

@@ -262,8 +262,10 @@ double chi_upper_quantile(ChiCache& cache, int nu, double p) {
 }
 
 double chi_log_constant_real(double nu) {
-  // log 1/(2^(nu/2-1) Gamma(nu/2))
-  return -(nu / 2.0 - 1.0) * 0.6931471805599453 - lgamma(nu / 2.0);
+  // log 1/(2^(nu/2-1) Gamma(nu/2)); lgamma_r, the same value, because
+  // lgamma writes the global signgam, a race between batch threads.
+  int sign;
+  return -(nu / 2.0 - 1.0) * 0.6931471805599453 - lgamma_r(nu / 2.0, &sign);
 }
 
 double real_chi_upper_quantile(double nu, double lkn, double p) {

@@ -108,7 +108,9 @@ SaddleLayout::SaddleLayout(const SequentialForm& f) {
 }
 
 double chi_log_constant(double nu) {
-  return -(0.5 * nu - 1) * M_LN2 - lgamma(0.5 * nu) + kLogSqrtTwoPi;
+  // lgamma_r: lgamma writes the global signgam, a race between threads.
+  int sign;
+  return -(0.5 * nu - 1) * M_LN2 - lgamma_r(0.5 * nu, &sign) + kLogSqrtTwoPi;
 }
 
 double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, double* grad,
@@ -196,7 +198,7 @@ double psi_at(const SequentialForm& f, const SaddleLayout& L, const double* y, d
   return psi;
 }
 
-void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
+void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s, CancelFlag* cancel) {
   const SaddleLayout L(f);
   const int d = L.d, m = L.count, n = f.n;
   double* y = s.y;
@@ -246,6 +248,7 @@ void find_saddle(const SequentialForm& f, Saddle& out, SaddleScratch& s) {
   }
   for (int it = 0; it < kMaxIterations && m > 0; ++it) {
     out.iterations = it + 1;
+    if (cancelled(cancel)) break;
     if (norm <= kGradientTolerance) {
       out.converged = true;
       break;

@@ -12,6 +12,7 @@
 #ifndef ORMID_MVT_TILTED_SADDLE_POINT_H
 #define ORMID_MVT_TILTED_SADDLE_POINT_H
 
+#include "common/cancel_flag.h"
 #include "mvt/tilted/sequential_form.h"
 
 namespace ormid::tilted {
@@ -61,7 +62,10 @@ double psi_at(const SequentialForm& f, const SaddleLayout& layout, const double*
 
 // The saddle point by damped Newton steps on the gradient system, from the
 // sequential truncated means with mu = 0.
-void find_saddle(const SequentialForm& f, Saddle& saddle, SaddleScratch& s);
+// `cancel` (may be null) is asked before every Newton step; a search it
+// stopped leaves a saddle point that is no answer.
+void find_saddle(const SequentialForm& f, Saddle& saddle, SaddleScratch& s,
+                 CancelFlag* cancel = nullptr);
 
 }  // namespace ormid::tilted
 

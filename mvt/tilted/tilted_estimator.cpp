@@ -16,6 +16,10 @@ constexpr int kFirstSizeIndex = 3;
 // The method is for relative accuracy: whatever the tolerances, it stops
 // only once its error is within this fraction of the value.
 constexpr double kRelativeFloor = 1e-2;
+// Points of a replicate between two looks at the cancel flag (a power of
+// 2): a point costs up to some 50 microseconds in 100 variables, and a look
+// (a load, and a coarse clock when the calling thread reports) far less.
+constexpr long long kCancelBlock = 32;
 // The rounding of the log-space arithmetic: no error estimate below it.
 double rounding_error(double log_value) { return 1e-14 * (1 + fabs(log_value)); }
 
@@ -83,7 +87,7 @@ bool prepare_tilted(TiltedState& state, int n, double nu, const double* lower, c
   if (!build_sequential_form(n, nu, lower, upper, infi, corr, f, state.form_scratch))
     return false;
   // The t case tilts the scale even without constrained variables.
-  if (f.d > 0 || nu > 0) find_saddle(f, state.saddle, state.saddle_scratch);
+  if (f.d > 0 || nu > 0) find_saddle(f, state.saddle, state.saddle_scratch, state.cancel);
   return true;
 }
 
@@ -142,15 +146,18 @@ void estimate_tilted(TiltedState& state, const TiltedTolerance& tol, TiltedAnswe
   int size_index = kFirstSizeIndex;
   a.status = 1;
   for (;;) {
+    if (cancelled(state.cancel)) break;
     const int p = lattice::kLatticeSizes[size_index - 1];
     const long long c = dim >= 2 ? lattice::lattice_multiplier(size_index, dim) : 1;
     state.generator[0] = 1;
     for (int i = 1; i < dim; ++i) state.generator[i] = (state.generator[i - 1] * c) % p;
     double pass_mean = 0, pass_square = 0;
     for (int rep = 0; rep < kReplicates; ++rep) {
+      if (cancel_raised(state.cancel)) break;  // what follows is discarded
       for (int i = 0; i < dim; ++i) state.shift[i] = next_uniform(state.uniform);
       double sum = 0;
       for (long long k = 1; k <= p; ++k) {
+        if ((k & (kCancelBlock - 1)) == 0 && cancelled(state.cancel)) break;
         for (int i = 0; i < dim; ++i) {
           double t = static_cast<double>((k * state.generator[i]) % p) / p + state.shift[i];
           if (t >= 1) t -= 1;

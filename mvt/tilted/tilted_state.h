@@ -4,6 +4,7 @@
 #ifndef ORMID_MVT_TILTED_TILTED_STATE_H
 #define ORMID_MVT_TILTED_TILTED_STATE_H
 
+#include "common/cancel_flag.h"
 #include "mvt/rng/combined_mrg.h"
 #include "mvt/tilted/saddle_point.h"
 #include "mvt/tilted/sequential_form.h"
@@ -21,6 +22,9 @@ struct TiltedState {
   long long generator[kMaxVariables + 1];  // lattice generator powers
   double z[kMaxVariables];            // one draw of the sequential variables
   double scale;                       // its scale s = r / sqrt(nu) (1 normal)
+  // Asked between passes and blocks of points, and between blocks of
+  // proposals of the sampler; null: never stopped.
+  CancelFlag* cancel = nullptr;
 };
 
 }  // namespace ormid::tilted

@@ -7,6 +7,12 @@
 #include "mvt/tilted/tilted_estimator.h"
 
 namespace ormid::tilted {
+namespace {
+
+// Proposals between two looks at the cancel flag (a power of 2).
+constexpr int64_t kCancelBlock = 64;
+
+}  // namespace
 
 bool draw_truncated(TiltedState& state, CombinedMrgState& g, int64_t max_proposals, double* t,
                     int64_t* proposals) {
@@ -16,6 +22,7 @@ bool draw_truncated(TiltedState& state, CombinedMrgState& g, int64_t max_proposa
   const double bound = state.saddle.psi;
   state.scale = 1.0;
   for (int64_t k = 0; k < max_proposals; ++k) {
+    if ((k & (kCancelBlock - 1)) == kCancelBlock - 1 && cancelled(state.cancel)) return false;
     ++*proposals;
     for (int i = 0; i < dim; ++i) state.point[i] = next_uniform(g);
     double logw = d > 0 || f.nu > 0 ? log_weight(state, state.point, state.z) : 0.0;

@@ -17,7 +17,8 @@ namespace ormid::tilted {
 // saddle point converged), from the generator g, with at most
 // max_proposals proposals. Writes t (n values, the caller's variable order,
 // standardized: correlation scale, divided by s for the t case) and adds
-// the proposals made to *proposals. False when max_proposals ran out.
+// the proposals made to *proposals. False when max_proposals ran out or
+// state.cancel stopped the draw.
 bool draw_truncated(TiltedState& state, CombinedMrgState& g, int64_t max_proposals, double* t,
                     int64_t* proposals);
 

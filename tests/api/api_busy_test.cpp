@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -138,6 +139,102 @@ TEST(Busy, EveryCallOnARunningContextIsRefusedAndTheRunningOneIsRight) {
   const ormid_batch b = after.batch(in);
   EXPECT_EQ(ormid_probability_batch(c, &p, &b, &o), ORMID_OK);
   EXPECT_TRUE(after.same(expected));
+  ormid_context_free(c);
+}
+
+// Every other function that takes a context, refused the same way while a
+// batch holds it; what the running batch returns is unchanged.
+TEST(Busy, GradientsLogFormsAndSamplesAreRefusedWhileABatchRuns) {
+  const Inputs in;
+  const Out expected = reference(in, 5);
+  ormid_context* c = ormid_context_create(5, nullptr);
+  const ormid_problem p = in.problem();
+  Gate gate;
+  Out running;
+  int running_code = -1;
+  std::thread first([&] {
+    const ormid_batch b = running.batch(in);
+    ormid_options o = small_options();
+    o.progress = hold_open;
+    o.progress_user = &gate;
+    o.progress_interval = 0.001;
+    running_code = ormid_probability_batch(c, &p, &b, &o);
+  });
+  while (!gate.inside) std::this_thread::yield();
+
+  const ormid_options o = small_options();
+  double d[kRows * kDim], dc[kRows * kDim * kDim], e[kRows * kDim], ec[kRows * kDim * kDim];
+  double log_value[kRows], log_error[kRows], draws[3 * kDim];
+  int status[kRows];
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+  };
+  const std::vector<Case> cases = {
+      {"log probability",
+       [&] {
+         ormid_log_result r;
+         ormid_log_result_init(&r);
+         return ormid_log_probability(c, &p, &o, &r);
+       }},
+      {"log probability batch",
+       [&] {
+         ormid_log_batch b;
+         ormid_log_batch_init(&b);
+         b.rows = kRows;
+         b.lower = in.lower;
+         b.upper = in.upper;
+         b.log_value = log_value;
+         b.log_error = log_error;
+         b.status = status;
+         return ormid_log_probability_batch(c, &p, &b, &o);
+       }},
+      {"gradient",
+       [&] {
+         ormid_log_result r;
+         ormid_log_result_init(&r);
+         r.seed = 123;
+         const int code = ormid_log_probability_gradient(c, &p, &o, &r, d, d, d, dc);
+         if (code == ORMID_ERR_BUSY) EXPECT_NE(r.seed, 5u) << "a refused call reports no seed";
+         return code;
+       }},
+      {"gradient with errors",
+       [&] {
+         ormid_log_result r;
+         ormid_log_result_init(&r);
+         return ormid_log_probability_gradient_errors(c, &p, &o, &r, d, d, d, dc, e, e, e, ec);
+       }},
+      {"gradient batch",
+       [&] {
+         ormid_gradient_batch b;
+         ormid_gradient_batch_init(&b);
+         b.rows = kRows;
+         b.lower = in.lower;
+         b.upper = in.upper;
+         b.log_value = log_value;
+         b.status = status;
+         b.d_upper = d;
+         return ormid_log_probability_gradient_batch(c, &p, &b, &o);
+       }},
+      {"truncated sample",
+       [&] {
+         ormid_sample_info info;
+         ormid_sample_info_init(&info);
+         const int code = ormid_truncated_sample(c, &p, 3, draws, &info);
+         if (code == ORMID_ERR_BUSY) EXPECT_EQ(info.count, 0);
+         return code;
+       }},
+  };
+  for (const Case& k : cases) {
+    for (int t = 0; t < 10; ++t) EXPECT_EQ(k.call(), ORMID_ERR_BUSY) << k.name;
+    EXPECT_EQ(ormid_context_seed(c), 5u) << k.name;
+  }
+  gate.release = true;
+  first.join();
+  EXPECT_EQ(running_code, ORMID_OK);
+  EXPECT_TRUE(running.same(expected));
+  // Free again: each of them is let in.
+  for (const Case& k : cases) EXPECT_NE(k.call(), ORMID_ERR_BUSY) << k.name;
   ormid_context_free(c);
 }
 

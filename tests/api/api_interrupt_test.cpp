@@ -75,6 +75,7 @@ struct MethodCase {
 
 const MethodCase kMethods[] = {{"lattice normal", ORMID_LATTICE, 0},
                                {"lattice t", ORMID_LATTICE, 5},
+                               {"lattice real t", ORMID_LATTICE, 5.5},
                                {"crude", ORMID_CRUDE, 5},
                                {"korobov", ORMID_KOROBOV, 5},
                                {"subregion", ORMID_SUBREGION, 5},
@@ -204,6 +205,212 @@ TEST(Interrupt, SingleCallStopsAtEachMethodsLargestDimension) {
     std::printf("single call cancel latency, %s, n = %d: %.2f ms (largest gap between "
                 "reports %.2f ms)\n", m.name, prob.n, 1e3 * latency, 1e3 * cancel.largest_gap);
   }
+}
+
+TEST(Interrupt, TiltedMethodStopsInBatchesAndSingleCalls) {
+  const Problem prob(5);
+  for (const double df : {0.0, 5.0}) {
+    for (const int threads : {4, 1}) {
+      constexpr int kRows = 3;
+      std::vector<double> lower, upper;
+      for (int r = 0; r < kRows; ++r) {
+        lower.insert(lower.end(), prob.lower.begin(), prob.lower.end());
+        upper.insert(upper.end(), prob.upper.begin(), prob.upper.end());
+      }
+      ormid_context* c = ormid_context_create(8, nullptr);
+      const ormid_problem p = prob.shared(ORMID_TILTED, df);
+      std::vector<double> value(kRows, 7.0), error(kRows, 7.0);
+      std::vector<int> status(kRows, 7);
+      ormid_batch b;
+      ormid_batch_init(&b);
+      b.rows = kRows;
+      b.lower = lower.data();
+      b.upper = upper.data();
+      b.value = value.data();
+      b.error = error.data();
+      b.status = status.data();
+      Canceller cancel;
+      const ormid_options o = endless(cancel_later, cancel, threads);
+      const int code = ormid_probability_batch(c, &p, &b, &o);
+      const double latency = seconds_since(cancel.when);
+      ormid_context_free(c);
+      ASSERT_TRUE(cancel.cancelled) << df;
+      EXPECT_EQ(code, ORMID_ERR_CANCELLED) << df;
+      EXPECT_LT(latency, kGenerousSeconds) << df;
+      std::printf("tilted batch cancel latency, df %g, %d threads: %.2f ms\n", df, threads,
+                  1e3 * latency);
+      for (int r = 0; r < kRows; ++r) {
+        EXPECT_EQ(status[r], ORMID_STATUS_NOT_COMPUTED) << df << " row " << r;
+        EXPECT_TRUE(std::isnan(value[r]) && std::isnan(error[r])) << df << " row " << r;
+      }
+    }
+    // The costliest block of points: 100 variables.
+    const Problem wide(100);
+    ormid_context* c = ormid_context_create(9, nullptr);
+    const ormid_problem p = wide.shared(ORMID_TILTED, df);
+    Canceller cancel;
+    cancel.after = 0.05;
+    const ormid_options o = endless(cancel_later, cancel);
+    ormid_result r;
+    ormid_result_init(&r);
+    const int code = ormid_probability(c, &p, &o, &r);
+    const double latency = seconds_since(cancel.when);
+    ormid_context_free(c);
+    ASSERT_TRUE(cancel.cancelled) << df;
+    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << df;
+    EXPECT_LT(latency, kGenerousSeconds) << df;
+    std::printf("tilted single call cancel latency, df %g, n = 100: %.2f ms (largest gap "
+                "between reports %.2f ms)\n", df, 1e3 * latency, 1e3 * cancel.largest_gap);
+    EXPECT_TRUE(std::isnan(r.value) && r.status == ORMID_STATUS_NOT_COMPUTED) << df;
+  }
+}
+
+// Gradient rows: one variable bounded (answered at once, no integration)
+// or five bounded with a relative tolerance no method reaches (only a
+// cancel ends them).
+struct GradientRows {
+  static constexpr int kN = 5;
+  static constexpr int kRows = 5;
+  static constexpr bool kHard[kRows] = {false, false, true, false, true};
+  std::vector<double> lower, upper, corr;
+  std::vector<int> codes;
+  GradientRows() {
+    for (int i = 1; i < kN; ++i)
+      for (int j = 0; j < i; ++j) corr.push_back(0.5);
+    for (int r = 0; r < kRows; ++r)
+      for (int i = 0; i < kN; ++i) {
+        lower.push_back(-1.0 - 0.1 * r);
+        upper.push_back(1.0 + 0.05 * r);
+        codes.push_back(kHard[r] ? 2 : (i == 0 ? 0 : -1));
+      }
+  }
+  ormid_problem problem() const {
+    ormid_problem p;
+    ormid_problem_init(&p);
+    p.dimension = kN;
+    p.correlation = corr.data();
+    return p;
+  }
+};
+
+struct GradientOut {
+  std::vector<double> log_value, log_error, d_lower, d_upper, d_cov;
+  std::vector<int> status;
+  explicit GradientOut(int rows, int n)
+      : log_value(rows, 7.0), log_error(rows, 7.0), d_lower(rows * n, 7.0),
+        d_upper(rows * n, 7.0), d_cov(rows * n * n, 7.0), status(rows, 7) {}
+  ormid_gradient_batch batch(const GradientRows& in, int64_t first, int64_t rows) {
+    const int n = GradientRows::kN;
+    ormid_gradient_batch b;
+    ormid_gradient_batch_init(&b);
+    b.rows = rows;
+    b.row_offset = first;
+    b.lower = in.lower.data() + first * n;
+    b.upper = in.upper.data() + first * n;
+    b.infinity = in.codes.data() + first * n;
+    b.log_value = log_value.data();
+    b.log_error = log_error.data();
+    b.status = status.data();
+    b.d_lower = d_lower.data();
+    b.d_upper = d_upper.data();
+    b.d_cov = d_cov.data();
+    return b;
+  }
+  // Row r of this output against row 0 of `one`, to the bit.
+  bool same_row(int r, const GradientOut& one) const {
+    const int n = GradientRows::kN;
+    return std::memcmp(&log_value[r], &one.log_value[0], sizeof(double)) == 0 &&
+           std::memcmp(&log_error[r], &one.log_error[0], sizeof(double)) == 0 &&
+           status[r] == one.status[0] &&
+           std::memcmp(&d_lower[r * n], one.d_lower.data(), n * sizeof(double)) == 0 &&
+           std::memcmp(&d_upper[r * n], one.d_upper.data(), n * sizeof(double)) == 0 &&
+           std::memcmp(&d_cov[r * n * n], one.d_cov.data(), n * n * sizeof(double)) == 0;
+  }
+  bool not_computed(int r) const {
+    const int n = GradientRows::kN;
+    bool nan = std::isnan(log_value[r]) && std::isnan(log_error[r]);
+    for (int i = 0; i < n; ++i) nan = nan && std::isnan(d_lower[r * n + i]) &&
+                                      std::isnan(d_upper[r * n + i]);
+    for (int i = 0; i < n * n; ++i) nan = nan && std::isnan(d_cov[r * n * n + i]);
+    return nan && status[r] == ORMID_STATUS_NOT_COMPUTED;
+  }
+};
+
+TEST(Interrupt, GradientBatchStopsRunningRowsAndKeepsFinishedOnes) {
+  const GradientRows in;
+  const ormid_problem p = in.problem();
+  for (const int threads : {4, 1}) {
+    ormid_context* c = ormid_context_create(12, nullptr);
+    GradientOut out(GradientRows::kRows, GradientRows::kN);
+    const ormid_gradient_batch b = out.batch(in, 0, GradientRows::kRows);
+    Canceller cancel;
+    ormid_options o = endless(cancel_later, cancel, threads);
+    o.releps = 1e-15;
+    const int code = ormid_log_probability_gradient_batch(c, &p, &b, &o);
+    const double latency = seconds_since(cancel.when);
+    ASSERT_TRUE(cancel.cancelled) << threads;
+    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << threads;
+    EXPECT_LT(latency, kGenerousSeconds) << threads;
+    std::printf("gradient batch cancel latency, %d threads: %.2f ms\n", threads, 1e3 * latency);
+    // The rows before the first hard one always finish; every other row
+    // either finished, with the bits of a batch that ran it alone, or is
+    // not computed.
+    ormid_options plain = o;
+    plain.progress = nullptr;
+    for (int r = 0; r < GradientRows::kRows; ++r) {
+      if (GradientRows::kHard[r]) {
+        EXPECT_TRUE(out.not_computed(r)) << threads << " row " << r;
+        continue;
+      }
+      if (r < 2) {
+        EXPECT_NE(out.status[r], ORMID_STATUS_NOT_COMPUTED) << threads << " row " << r;
+      }
+      if (out.status[r] == ORMID_STATUS_NOT_COMPUTED) {
+        EXPECT_TRUE(out.not_computed(r)) << threads << " row " << r;
+        continue;
+      }
+      GradientOut alone(1, GradientRows::kN);
+      const ormid_gradient_batch one = alone.batch(in, r, 1);
+      ASSERT_EQ(ormid_log_probability_gradient_batch(c, &p, &one, &plain), ORMID_OK);
+      EXPECT_TRUE(out.same_row(r, alone)) << threads << " row " << r;
+    }
+    ormid_context_free(c);
+  }
+}
+
+TEST(Interrupt, SingleGradientReachesTheCallbackAndStops) {
+  const Problem prob(5);
+  ormid_context* c = ormid_context_create(13, nullptr);
+  ormid_problem p = prob.shared(ORMID_LATTICE, 0);
+  Canceller cancel;
+  ormid_options o = endless(cancel_later, cancel);
+  o.releps = 1e-15;
+  ormid_log_result r;
+  ormid_log_result_init(&r);
+  std::vector<double> d(prob.n, 7.0), dc(prob.n * prob.n, 7.0);
+  const int code =
+      ormid_log_probability_gradient(c, &p, &o, &r, d.data(), d.data(), nullptr, dc.data());
+  const double latency = seconds_since(cancel.when);
+  ASSERT_TRUE(cancel.cancelled);
+  EXPECT_EQ(code, ORMID_ERR_CANCELLED);
+  EXPECT_LT(latency, kGenerousSeconds);
+  std::printf("single gradient cancel latency: %.2f ms (largest gap between reports %.2f ms)\n",
+              1e3 * latency, 1e3 * cancel.largest_gap);
+  EXPECT_TRUE(std::isnan(r.log_value) && std::isnan(d[0]) && std::isnan(dc[1]));
+  EXPECT_EQ(cancel.last_done, 0);
+  EXPECT_EQ(cancel.last_total, 1);
+  // A callback that never cancels: the last report says done.
+  Canceller watch;
+  ormid_options watched = o;
+  watched.maxpts = 100000;
+  watched.releps = 0;
+  watched.progress = never_cancel;
+  watched.progress_user = &watch;
+  EXPECT_EQ(ormid_log_probability_gradient(c, &p, &watched, &r, d.data(), d.data(), nullptr,
+                                           nullptr),
+            ORMID_OK);
+  EXPECT_EQ(watch.last_done, 1);
+  ormid_context_free(c);
 }
 
 TEST(Interrupt, CallbackThatNeverCancelsChangesNoResult) {
