@@ -195,7 +195,9 @@ TEST(Busy, GradientsLogFormsAndSamplesAreRefusedWhileABatchRuns) {
          ormid_log_result_init(&r);
          r.seed = 123;
          const int code = ormid_log_probability_gradient(c, &p, &o, &r, d, d, d, dc);
-         if (code == ORMID_ERR_BUSY) EXPECT_NE(r.seed, 5u) << "a refused call reports no seed";
+         if (code == ORMID_ERR_BUSY) {
+           EXPECT_NE(r.seed, 5u) << "a refused call reports no seed";
+         }
          return code;
        }},
       {"gradient with errors",
@@ -221,7 +223,9 @@ TEST(Busy, GradientsLogFormsAndSamplesAreRefusedWhileABatchRuns) {
          ormid_sample_info info;
          ormid_sample_info_init(&info);
          const int code = ormid_truncated_sample(c, &p, 3, draws, &info);
-         if (code == ORMID_ERR_BUSY) EXPECT_EQ(info.count, 0);
+         if (code == ORMID_ERR_BUSY) {
+           EXPECT_EQ(info.count, 0);
+         }
          return code;
        }},
   };
