@@ -36,6 +36,25 @@ const double* ormid_r_doubles_or_null(SEXP x) {
   return Rf_isNull(x) ? NULL : REAL(x);
 }
 
+void ormid_r_problem(ormid_problem* problem, SEXP n, SEXP method, SEXP mean, SEXP covariance,
+                     SEXP correlation, SEXP df) {
+  ormid_problem_init(problem);
+  problem->dimension = Rf_asInteger(n);
+  if (!Rf_isNull(method)) problem->method = Rf_asInteger(method);
+  problem->mean = ormid_r_doubles_or_null(mean);
+  problem->covariance = ormid_r_doubles_or_null(covariance);
+  problem->correlation = ormid_r_doubles_or_null(correlation);
+  problem->df = Rf_asReal(df);
+}
+
+void ormid_r_options(ormid_options* options, SEXP tolerances, int threads) {
+  ormid_options_init(options);
+  options->abseps = REAL(tolerances)[0];
+  options->releps = REAL(tolerances)[1];
+  options->maxpts = (int64_t)REAL(tolerances)[2];
+  options->threads = threads;
+}
+
 SEXP ormid_r_named_list(int count, const char** names, SEXP* values) {
   SEXP list = PROTECT(Rf_allocVector(VECSXP, count));
   SEXP labels = PROTECT(Rf_allocVector(STRSXP, count));

@@ -28,6 +28,15 @@ uint64_t ormid_r_seed(SEXP seed);
 /* NULL for R's NULL, else the doubles of x. */
 const double* ormid_r_doubles_or_null(SEXP x);
 
+/* The part of a problem every row shares: dimension n, method (R's NULL:
+ * the default), mean, covariance or packed correlations (NULL: none) and
+ * df. */
+void ormid_r_problem(ormid_problem* problem, SEXP n, SEXP method, SEXP mean, SEXP covariance,
+                     SEXP correlation, SEXP df);
+
+/* Options from tolerances = c(abseps, releps, maxpts) and a thread count. */
+void ormid_r_options(ormid_options* options, SEXP tolerances, int threads);
+
 /* A list with the given names and elements (length of names). */
 SEXP ormid_r_named_list(int count, const char** names, SEXP* values);
 

@@ -74,21 +74,11 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
   int64_t* counts = (int64_t*)R_alloc(rows > 0 ? rows : 1, sizeof(int64_t));
 
   ormid_problem problem;
-  ormid_problem_init(&problem);
-  problem.dimension = dimension;
-  problem.method = Rf_asInteger(method);
-  problem.mean = ormid_r_doubles_or_null(mean_vector);
-  problem.covariance = ormid_r_doubles_or_null(covariance);
-  problem.correlation = ormid_r_doubles_or_null(correlation);
+  ormid_r_problem(&problem, n, method, mean_vector, covariance, correlation, df);
   problem.noncentrality = ormid_r_doubles_or_null(delta);
-  problem.df = Rf_asReal(df);
 
   ormid_options options;
-  ormid_options_init(&options);
-  options.abseps = REAL(tolerances)[0];
-  options.releps = REAL(tolerances)[1];
-  options.maxpts = (int64_t)REAL(tolerances)[2];
-  options.threads = Rf_asInteger(threads);
+  ormid_r_options(&options, tolerances, Rf_asInteger(threads));
 
   ormid_batch batch;
   ormid_batch_init(&batch);
@@ -105,13 +95,11 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
   memset(&progress, 0, sizeof progress);
   progress.update = progress_update;
   progress.cancel_after = Rf_asInteger(cancel_after);
-  /* One row cannot be stopped inside the library, so it runs on this
-   * thread without the workers' start-up. */
-  if (rows > 1 || progress.cancel_after >= 0) {
-    options.progress = on_progress;
-    options.progress_user = &progress;
-    options.progress_interval = 0.02;
-  }
+  /* A single row runs on this thread and reports from inside the row, so
+   * that an interrupt stops it at any budget too. */
+  options.progress = on_progress;
+  options.progress_user = &progress;
+  options.progress_interval = 0.02;
 
   ormid_context* context = ormid_r_context(seed_value);
   int code;
@@ -169,20 +157,10 @@ SEXP ormid_r_gradient(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_row
   int64_t* counts = (int64_t*)R_alloc(rows > 0 ? rows : 1, sizeof(int64_t));
 
   ormid_problem problem;
-  ormid_problem_init(&problem);
-  problem.dimension = dimension;
-  problem.method = Rf_asInteger(method);
-  problem.mean = ormid_r_doubles_or_null(mean_vector);
-  problem.covariance = ormid_r_doubles_or_null(covariance);
-  problem.correlation = ormid_r_doubles_or_null(correlation);
-  problem.df = Rf_asReal(df);
+  ormid_r_problem(&problem, n, method, mean_vector, covariance, correlation, df);
 
   ormid_options options;
-  ormid_options_init(&options);
-  options.abseps = REAL(tolerances)[0];
-  options.releps = REAL(tolerances)[1];
-  options.maxpts = (int64_t)REAL(tolerances)[2];
-  options.threads = Rf_asInteger(threads);
+  ormid_r_options(&options, tolerances, Rf_asInteger(threads));
 
   ormid_gradient_batch batch;
   ormid_gradient_batch_init(&batch);
@@ -207,11 +185,9 @@ SEXP ormid_r_gradient(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_row
   memset(&progress, 0, sizeof progress);
   progress.update = progress_update;
   progress.cancel_after = Rf_asInteger(cancel_after);
-  if (rows > 1 || progress.cancel_after >= 0) {
-    options.progress = on_progress;
-    options.progress_user = &progress;
-    options.progress_interval = 0.02;
-  }
+  options.progress = on_progress;
+  options.progress_user = &progress;
+  options.progress_interval = 0.02;
 
   ormid_context* context = ormid_r_context(seed_value);
   int code = ormid_log_probability_gradient_batch(context, &problem, &batch, &options);

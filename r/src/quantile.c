@@ -15,20 +15,10 @@ SEXP ormid_r_quantile(SEXP n, SEXP method, SEXP p, SEXP tail, SEXP mean, SEXP co
   SEXP status = PROTECT(Rf_allocVector(INTSXP, count));
 
   ormid_problem problem;
-  ormid_problem_init(&problem);
-  problem.dimension = Rf_asInteger(n);
-  problem.method = Rf_asInteger(method);
-  problem.mean = ormid_r_doubles_or_null(mean);
-  problem.covariance = ormid_r_doubles_or_null(covariance);
-  problem.correlation = ormid_r_doubles_or_null(correlation);
-  problem.df = Rf_asReal(df);
+  ormid_r_problem(&problem, n, method, mean, covariance, correlation, df);
 
   ormid_options options;
-  ormid_options_init(&options);
-  options.abseps = REAL(tolerances)[0];
-  options.releps = REAL(tolerances)[1];
-  options.maxpts = (int64_t)REAL(tolerances)[2];
-  options.threads = 1;
+  ormid_r_options(&options, tolerances, 1);
 
   ormid_context* context = ormid_r_context(seed_value);
   int code = ORMID_OK;

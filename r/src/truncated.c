@@ -12,14 +12,9 @@ SEXP ormid_r_truncated(SEXP n, SEXP lower, SEXP upper, SEXP mean, SEXP covarianc
   double* rows = (double*)R_alloc(draws > 0 ? draws * dimension : 1, sizeof(double));
 
   ormid_problem problem;
-  ormid_problem_init(&problem);
-  problem.dimension = dimension;
+  ormid_r_problem(&problem, n, R_NilValue, mean, covariance, correlation, df);
   problem.lower = ormid_r_doubles_or_null(lower);
   problem.upper = ormid_r_doubles_or_null(upper);
-  problem.mean = ormid_r_doubles_or_null(mean);
-  problem.covariance = ormid_r_doubles_or_null(covariance);
-  problem.correlation = ormid_r_doubles_or_null(correlation);
-  problem.df = Rf_asReal(df);
 
   ormid_sample_info info;
   ormid_sample_info_init(&info);
