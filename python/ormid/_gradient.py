@@ -56,12 +56,13 @@ class GradientResult(Result):
 
 
 def logcdf_gradient(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
-                    seed, threads, first_row, progress):
+                    seed, threads, first_row, progress, allow_empty=False, error_rule="honest"):
     """The body of mvn_logcdf and mvt_logcdf with gradient=True."""
     if delta is not None:
         raise ValueError("delta: gradients are for central distributions only")
     prepared = _probability.prepare(upper, lower, mean, cov, corr, df, None, method, abseps,
-                                    releps, maxpts)
+                                    releps, maxpts, allow_empty=allow_empty,
+                                    error_rule=error_rule)
     seed = _arguments.seed(seed)
     threads = 0 if threads is None else _arguments.count(threads, "threads", 0, 1024)
     first_row = _arguments.count(first_row, "first_row", 0, 2**62)

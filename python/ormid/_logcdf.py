@@ -49,7 +49,7 @@ def mvn_logcdf(upper, *positional, lower=None, mean=None, cov=None, corr=None,
     if gradient:
         return _gradient.logcdf_gradient(upper, lower, mean, cov, corr, None, None, method,
                                          abseps, releps, maxpts, seed, threads, first_row,
-                                         progress)
+                                         progress, allow_empty, error_rule)
     return _probability.cdf(_probability.parse_call(
         "mvn_logcdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr,
         method=method, abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty,
@@ -73,7 +73,7 @@ def mvt_logcdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, d
     if gradient:
         return _gradient.logcdf_gradient(upper, lower, mean, cov, corr, df, delta, method,
                                          abseps, releps, maxpts, seed, threads, first_row,
-                                         progress)
+                                         progress, allow_empty, error_rule)
     return _probability.cdf(_probability.parse_call(
         "mvt_logcdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr, df=df,
         delta=delta, method=method, abseps=abseps, releps=releps, maxpts=maxpts,
