@@ -45,7 +45,9 @@ def test_ctrl_c_cancels_a_long_batch_promptly_and_raises_keyboard_interrupt():
 
 def test_progress_bar_for_a_batch_longer_than_a_second(capsys):
     per_row = row_seconds()
-    ormid.mvn_cdf(**slow_batch(int(1.6 / per_row) + 4), progress=True)
+    # About three seconds of work, so that the bar (drawn after one second)
+    # appears even when the machine speeds up after the measurement.
+    ormid.mvn_cdf(**slow_batch(int(3.0 / per_row) + 4), progress=True)
     assert "row" in capsys.readouterr().err
     ormid.mvn_cdf(np.zeros((10, 3)), corr=0.5, progress=True)
     assert capsys.readouterr().err == ""
