@@ -2,8 +2,9 @@
 against central differences of a one-dimensional mpmath integral (normal)
 and of the bivariate t closed form, broadcasting, the rules every gradient
 obeys, and the probit example's fit."""
-import importlib.util
 import os
+import runpy
+import types
 
 import mpmath
 import numpy as np
@@ -105,9 +106,8 @@ def test_gradient_refuses_noncentral_t():
 
 
 def test_probit_example_reaches_the_maximum_of_the_likelihood():
-    spec = importlib.util.spec_from_file_location("bivariate_probit", EXAMPLE)
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    # The example's functions, without running its main part.
+    example = types.SimpleNamespace(**runpy.run_path(str(EXAMPLE)))
     estimate, se, value, grad = example.fit(1500, 7)
     assert np.abs(grad).max() < 1e-5
     # Within its standard errors of the truth, and no better point nearby.
