@@ -248,6 +248,23 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
   double last_zero = x0.hi;
   int found = 0;
   bool careful = false;  // walk in short stretches up to the next zero
+  // x has just been placed on the next zero, where the slope is d_zero:
+  // the spacings move up, the zero is handed out, the walk goes on from it.
+  auto at_zero = [&](double d_zero) {
+    if (have_zero) {
+      h3 = h2;
+      h2 = h1;
+      h1 = fabs(x.hi - last_zero);
+      ++spacings;
+    }
+    have_zero = true;
+    last_zero = x.hi;
+    v = 0;
+    d = d_zero;
+    emit(found, x, d);
+    ++found;
+    careful = false;
+  };
   for (long steps = 0; found < count; ++steps) {
     if (steps > 4L * count + 100000) return false;
     const double radius = fmin(x.hi - e.left_end, e.right_end - x.hi);
@@ -332,19 +349,7 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
         if (!(fabs(d_end) > 0) || !(fabs(d_end) < 1e300)) return false;
         x = add(xm, s2 * (1 + delta));
         if (!(x.hi > e.left_end && x.hi < e.right_end)) return false;
-        if (have_zero) {
-          h3 = h2;
-          h2 = h1;
-          h1 = fabs(x.hi - last_zero);
-          ++spacings;
-        }
-        have_zero = true;
-        last_zero = x.hi;
-        v = 0;
-        d = d_end;
-        emit(found, x, d);
-        ++found;
-        careful = false;
+        at_zero(d_end);
         continue;
       }
     } else {
@@ -395,19 +400,7 @@ bool sweep_zeros(const Equation& e, Sum2 x0, double v0, double d0, int dir, int 
     if (!(fabs(d_new) > 0) || !(fabs(d_new) < 1e300)) return false;
     x = add(x, s * root);
     if (!(x.hi > e.left_end && x.hi < e.right_end)) return false;
-    if (have_zero) {
-      h3 = h2;
-      h2 = h1;
-      h1 = fabs(x.hi - last_zero);
-      ++spacings;
-    }
-    have_zero = true;
-    last_zero = x.hi;
-    v = 0;
-    d = d_new;
-    emit(found, x, d);
-    ++found;
-    careful = false;
+    at_zero(d_new);
   }
   return true;
 }
