@@ -13,14 +13,6 @@ namespace {
 // 1e-14 relative there).
 constexpr double kSeriesBelow = -37.0;
 
-// log of Phi(x) for x < kSeriesBelow: Phi(x) = phi(x)/(-x) * S(1/x^2),
-// S(t) = 1 - t + 3t^2 - 15t^3 + 105t^4 - 945t^5 + 10395t^6.
-double log_cdf_series(double x) {
-  const double t = 1.0 / (x * x);
-  const double s =
-      1 + t * (-1 + t * (3 + t * (-15 + t * (105 + t * (-945 + t * 10395)))));
-  return log_density(x) - log(-x) + log(s);
-}
 
 // Phi(x) for x no lower than kSeriesBelow (relative accuracy of erfc).
 double cdf(double x) { return 0.5 * erfc(-x * M_SQRT1_2); }
@@ -28,12 +20,19 @@ double cdf(double x) { return 0.5 * erfc(-x * M_SQRT1_2); }
 // log(1 - exp(d)) for d < 0 without cancellation.
 double log_one_minus_exp(double d) { return d > -M_LN2 ? log(-expm1(d)) : log1p(-exp(d)); }
 
-// S(t) of the series above and 1 - S(t) formed term by term.
+// Below kSeriesBelow Phi(x) = phi(x)/(-x) * S(1/x^2) with
+// S(t) = 1 - t + 3t^2 - 15t^3 + 105t^4 - 945t^5 + 10395t^6; 1 - S(t) is
+// formed term by term.
 double series_s(double t) {
   return 1 + t * (-1 + t * (3 + t * (-15 + t * (105 + t * (-945 + t * 10395)))));
 }
 double series_one_minus_s(double t) {
   return t * (1 + t * (-3 + t * (15 + t * (-105 + t * (945 - t * 10395)))));
+}
+
+// log Phi(x) for x < kSeriesBelow.
+double log_cdf_series(double x) {
+  return log_density(x) - log(-x) + log(series_s(1.0 / (x * x)));
 }
 
 }  // namespace
