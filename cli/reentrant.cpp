@@ -114,6 +114,20 @@ ormid_context* new_context(std::uint64_t seed) {
   return context;
 }
 
+// The fields the probability and the log-probability batch share: the
+// rows' limits, codes and statuses.
+template <class Batch>
+void point_at_rows(Batch& b, int rows, long long first_row, const std::vector<double>& lower,
+                   const std::vector<double>& upper, const std::vector<int>& infinity,
+                   std::vector<int>& status) {
+  b.rows = rows;
+  b.row_offset = first_row;
+  b.lower = lower.data();
+  b.upper = upper.data();
+  b.infinity = infinity.data();
+  b.status = status.data();
+}
+
 struct ContextOwner {
   ormid_context* context;
   ~ContextOwner() { exports().context_free(context); }
@@ -222,24 +236,14 @@ void ReentrantBatch::solve(long long first_row, int rows, const std::vector<doub
   std::vector<int> status(value.size()), method(value.size(), -1);
   ormid_batch batch;
   exports().batch_init(&batch);
-  batch.rows = rows;
-  batch.row_offset = first_row;
-  batch.lower = lower.data();
-  batch.upper = upper.data();
-  batch.infinity = infinity.data();
+  point_at_rows(batch, rows, first_row, lower, upper, infinity, status);
   batch.value = value.data();
   batch.error = error.data();
-  batch.status = status.data();
   ormid_log_batch log_batch;
   exports().log_batch_init(&log_batch);
-  log_batch.rows = rows;
-  log_batch.row_offset = first_row;
-  log_batch.lower = lower.data();
-  log_batch.upper = upper.data();
-  log_batch.infinity = infinity.data();
+  point_at_rows(log_batch, rows, first_row, lower, upper, infinity, status);
   log_batch.log_value = value.data();
   log_batch.log_error = error.data();
-  log_batch.status = status.data();
   log_batch.method = method.data();
   if (progress) {
     arrays.options.progress = [](void* user, std::int64_t done, std::int64_t) {
