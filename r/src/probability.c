@@ -52,6 +52,20 @@ static int on_progress(void* user, int64_t done, int64_t total) {
   return 0;
 }
 
+/* Points the options' callback at progress, which draws with update (or
+ * R_NilValue) and checks R's interrupt flag. Every call reports, a single
+ * row too: it runs on this thread and reports from inside the row, so that
+ * an interrupt stops it at any budget. */
+static void attach_progress(ormid_options* options, Progress* progress, SEXP update,
+                            SEXP cancel_after) {
+  memset(progress, 0, sizeof *progress);
+  progress->update = update;
+  progress->cancel_after = Rf_asInteger(cancel_after);
+  options->progress = on_progress;
+  options->progress_user = progress;
+  options->progress_interval = 0.02;
+}
+
 /* n: variables; upper: rows*n row-major; lower, mean_rows: the same or
  * NULL; mean_vector: n or NULL; covariance: n*n row-major or NULL;
  * correlation: packed or NULL; tolerances: c(abseps, releps, maxpts);
@@ -92,14 +106,7 @@ SEXP ormid_r_probability(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_
   batch.evaluations = counts;
 
   Progress progress;
-  memset(&progress, 0, sizeof progress);
-  progress.update = progress_update;
-  progress.cancel_after = Rf_asInteger(cancel_after);
-  /* A single row runs on this thread and reports from inside the row, so
-   * that an interrupt stops it at any budget too. */
-  options.progress = on_progress;
-  options.progress_user = &progress;
-  options.progress_interval = 0.02;
+  attach_progress(&options, &progress, progress_update, cancel_after);
 
   ormid_context* context = ormid_r_context(seed_value);
   int code;
@@ -182,12 +189,7 @@ SEXP ormid_r_gradient(SEXP n, SEXP method, SEXP upper, SEXP lower, SEXP mean_row
   batch.e_cov = REAL(values[11]);
 
   Progress progress;
-  memset(&progress, 0, sizeof progress);
-  progress.update = progress_update;
-  progress.cancel_after = Rf_asInteger(cancel_after);
-  options.progress = on_progress;
-  options.progress_user = &progress;
-  options.progress_interval = 0.02;
+  attach_progress(&options, &progress, progress_update, cancel_after);
 
   ormid_context* context = ormid_r_context(seed_value);
   int code = ormid_log_probability_gradient_batch(context, &problem, &batch, &options);
