@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ormid/ormid.h"
@@ -118,45 +119,53 @@ ormid_options endless(ormid_progress_callback f, Canceller& c, int threads = 4) 
 // that a loaded machine stays green.
 constexpr double kGenerousSeconds = 5.0;
 
-TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
-  const Problem prob(5);
-  constexpr int kRows = 6;
+// A batch of `rows` copies of prob's rectangle that only a cancel ends,
+// cancelled once it runs: it returns ORMID_ERR_CANCELLED within the
+// generous bound and every row is not computed. Returns the latency.
+double expect_batch_cancelled(const Problem& prob, const ormid_problem& p, int rows, int threads,
+                              uint64_t seed, const std::string& what) {
   std::vector<double> lower, upper;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     lower.insert(lower.end(), prob.lower.begin(), prob.lower.end());
     upper.insert(upper.end(), prob.upper.begin(), prob.upper.end());
   }
+  ormid_context* c = ormid_context_create(seed, nullptr);
+  std::vector<double> value(rows, 7.0), error(rows, 7.0);
+  std::vector<int> status(rows, 7);
+  ormid_batch b;
+  ormid_batch_init(&b);
+  b.rows = rows;
+  b.lower = lower.data();
+  b.upper = upper.data();
+  b.value = value.data();
+  b.error = error.data();
+  b.status = status.data();
+  Canceller cancel;
+  const ormid_options o = endless(cancel_later, cancel, threads);
+  const int code = ormid_probability_batch(c, &p, &b, &o);
+  const double latency = seconds_since(cancel.when);
+  ormid_context_free(c);
+  EXPECT_TRUE(cancel.cancelled) << what;
+  EXPECT_EQ(code, ORMID_ERR_CANCELLED) << what;
+  EXPECT_LT(latency, kGenerousSeconds) << what;
+  for (int r = 0; r < rows; ++r) {
+    EXPECT_EQ(status[r], ORMID_STATUS_NOT_COMPUTED) << what << " row " << r;
+    EXPECT_TRUE(std::isnan(value[r]) && std::isnan(error[r])) << what << " row " << r;
+  }
+  return latency;
+}
+
+TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
+  const Problem prob(5);
   // Four threads: workers run the rows while the calling thread reports;
   // one thread: the calling thread runs them and reports from inside.
   for (const int threads : {4, 1})
-  for (const MethodCase& m : kMethods) {
-    ormid_context* c = ormid_context_create(1, nullptr);
-    const ormid_problem p = prob.shared(m.method, m.df);
-    std::vector<double> value(kRows, 7.0), error(kRows, 7.0);
-    std::vector<int> status(kRows, 7);
-    ormid_batch b;
-    ormid_batch_init(&b);
-    b.rows = kRows;
-    b.lower = lower.data();
-    b.upper = upper.data();
-    b.value = value.data();
-    b.error = error.data();
-    b.status = status.data();
-    Canceller cancel;
-    const ormid_options o = endless(cancel_later, cancel, threads);
-    const int code = ormid_probability_batch(c, &p, &b, &o);
-    const double latency = seconds_since(cancel.when);
-    ormid_context_free(c);
-    ASSERT_TRUE(cancel.cancelled) << m.name;
-    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
-    EXPECT_LT(latency, kGenerousSeconds) << m.name;
-    std::printf("batch cancel latency, %d threads, %s: %.2f ms\n", threads, m.name,
-                1e3 * latency);
-    for (int r = 0; r < kRows; ++r) {
-      EXPECT_EQ(status[r], ORMID_STATUS_NOT_COMPUTED) << m.name << " row " << r;
-      EXPECT_TRUE(std::isnan(value[r]) && std::isnan(error[r])) << m.name << " row " << r;
+    for (const MethodCase& m : kMethods) {
+      const double latency =
+          expect_batch_cancelled(prob, prob.shared(m.method, m.df), 6, threads, 1, m.name);
+      std::printf("batch cancel latency, %d threads, %s: %.2f ms\n", threads, m.name,
+                  1e3 * latency);
     }
-  }
 }
 
 TEST(Interrupt, SingleCallReachesTheCallbackAndStops) {
@@ -211,38 +220,10 @@ TEST(Interrupt, TiltedMethodStopsInBatchesAndSingleCalls) {
   const Problem prob(5);
   for (const double df : {0.0, 5.0}) {
     for (const int threads : {4, 1}) {
-      constexpr int kRows = 3;
-      std::vector<double> lower, upper;
-      for (int r = 0; r < kRows; ++r) {
-        lower.insert(lower.end(), prob.lower.begin(), prob.lower.end());
-        upper.insert(upper.end(), prob.upper.begin(), prob.upper.end());
-      }
-      ormid_context* c = ormid_context_create(8, nullptr);
-      const ormid_problem p = prob.shared(ORMID_TILTED, df);
-      std::vector<double> value(kRows, 7.0), error(kRows, 7.0);
-      std::vector<int> status(kRows, 7);
-      ormid_batch b;
-      ormid_batch_init(&b);
-      b.rows = kRows;
-      b.lower = lower.data();
-      b.upper = upper.data();
-      b.value = value.data();
-      b.error = error.data();
-      b.status = status.data();
-      Canceller cancel;
-      const ormid_options o = endless(cancel_later, cancel, threads);
-      const int code = ormid_probability_batch(c, &p, &b, &o);
-      const double latency = seconds_since(cancel.when);
-      ormid_context_free(c);
-      ASSERT_TRUE(cancel.cancelled) << df;
-      EXPECT_EQ(code, ORMID_ERR_CANCELLED) << df;
-      EXPECT_LT(latency, kGenerousSeconds) << df;
+      const double latency = expect_batch_cancelled(prob, prob.shared(ORMID_TILTED, df), 3,
+                                                    threads, 8, "tilted df " + std::to_string(df));
       std::printf("tilted batch cancel latency, df %g, %d threads: %.2f ms\n", df, threads,
                   1e3 * latency);
-      for (int r = 0; r < kRows; ++r) {
-        EXPECT_EQ(status[r], ORMID_STATUS_NOT_COMPUTED) << df << " row " << r;
-        EXPECT_TRUE(std::isnan(value[r]) && std::isnan(error[r])) << df << " row " << r;
-      }
     }
     // The costliest block of points: 100 variables.
     const Problem wide(100);
