@@ -1,5 +1,7 @@
 #include "api/caller_progress.h"
 
+#include "api/timespec_arithmetic.h"
+
 namespace ormid::api {
 namespace {
 
@@ -13,22 +15,6 @@ timespec now() {
 #endif
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t;
-}
-
-timespec later(timespec t, double seconds) {
-  if (seconds > 1e6) seconds = 1e6;
-  const long long ns = static_cast<long long>(seconds * 1e9);
-  t.tv_sec += static_cast<time_t>(ns / 1000000000);
-  t.tv_nsec += static_cast<long>(ns % 1000000000);
-  if (t.tv_nsec >= 1000000000) {
-    t.tv_sec += 1;
-    t.tv_nsec -= 1000000000;
-  }
-  return t;
-}
-
-bool before(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 bool poll(CancelFlag* flag) { return reinterpret_cast<CallerProgress*>(flag)->report_if_due(); }

@@ -1,7 +1,5 @@
 #include "api/honest_sampling.h"
 
-#include <math.h>
-
 #include "mvt/honest/honest_methods.h"
 
 namespace ormid::api {
@@ -47,21 +45,9 @@ RowAnswer honest_sampling(MethodStates& s, const SharedForm& form, const RowForm
   // Counted as the libraries' rule counts them: lattice evaluations and
   // spherical-radial directions.
   if (form.method == ORMID_LATTICE || form.method == ORMID_SPHERICAL) a.evaluations = h.evaluations;
-  if (h.status == 2 || h.status == 3) {
-    // As under the libraries' rule: a refused budget or a matrix that is
-    // not positive semidefinite.
-    a.code = h.status == 3 ? ORMID_ERR_NOT_PSD
-                           : (form.method == ORMID_SUBREGION ? ORMID_ERR_BUDGET
-                                                             : ORMID_ERR_DIMENSION);
-    a.value = __builtin_nan("");
-    a.error = __builtin_nan("");
-    a.status = ORMID_STATUS_INVALID_ROW;
-    a.evaluations = 0;
-    return a;
-  }
-  // Whatever the method reports, status 0 promises the tolerance.
-  if (a.status == ORMID_STATUS_MET && !(a.error <= fmax(t.abseps, t.releps * fabs(a.value))))
-    a.status = ORMID_STATUS_BUDGET;
+  // As under the libraries' rule: a refused budget or a matrix that is not
+  // positive semidefinite. (The caller holds status 0 to the tolerance.)
+  if (h.status == 2 || h.status == 3) return refused_by_method(form.method, h.status);
   return a;
 }
 

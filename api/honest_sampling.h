@@ -1,6 +1,6 @@
 // The honest rule for problems that need integration: error estimates that
-// cover the actual error at their stated rate, and status 0 only when that
-// error meets the tolerance.
+// cover the actual error at their stated rate. The caller (solve_row) holds
+// a status 0 to the tolerance once it has bounded the value.
 #ifndef ORMID_API_HONEST_SAMPLING_H
 #define ORMID_API_HONEST_SAMPLING_H
 

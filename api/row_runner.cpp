@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "api/caller_progress.h"
+#include "api/timespec_arithmetic.h"
 
 namespace ormid::api {
 namespace {
@@ -77,15 +78,7 @@ int machine_cores() {
 timespec after(double seconds) {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  if (seconds > 1e6) seconds = 1e6;
-  const long long ns = static_cast<long long>(seconds * 1e9);
-  t.tv_sec += static_cast<time_t>(ns / 1000000000);
-  t.tv_nsec += static_cast<long>(ns % 1000000000);
-  if (t.tv_nsec >= 1000000000) {
-    t.tv_sec += 1;
-    t.tv_nsec -= 1000000000;
-  }
-  return t;
+  return later(t, seconds);
 }
 
 // Starts workers[first..count-1] on threads; returns how many started.

@@ -20,10 +20,20 @@ void attach_cancel_flag(MethodStates& s, CancelFlag* cancel) {
   s.tilted.cancel = cancel;
 }
 
+RowAnswer refused_by_method(int method, int status) {
+  const int code = status == 3 ? ORMID_ERR_NOT_PSD
+                               : (method == ORMID_SUBREGION ? ORMID_ERR_BUDGET
+                                                            : ORMID_ERR_DIMENSION);
+  return RowAnswer{__builtin_nan(""), __builtin_nan(""), ORMID_STATUS_INVALID_ROW, 0, code};
+}
+
+namespace {
+
+// The method's routine as the five libraries run it: their value, error and
+// status to the bit.
 RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
                                   const Tolerances& t) {
   RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
-  answer.method = form.method;
   if (row.empty) return answer;
   int status = 0;
   int lattice_evaluations = 0;
@@ -70,21 +80,8 @@ RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const
     answer.status = status;
     return answer;
   }
-  // The shared checks rule out every dimension and degrees of freedom a
-  // method refuses, so a status 2 left is the subregion method's budget
-  // below one rule application; 3 is a matrix the method found not
-  // positive semidefinite.
-  answer.code = status == 3 ? ORMID_ERR_NOT_PSD
-                            : (form.method == ORMID_SUBREGION ? ORMID_ERR_BUDGET
-                                                              : ORMID_ERR_DIMENSION);
-  answer.value = __builtin_nan("");
-  answer.error = __builtin_nan("");
-  answer.status = ORMID_STATUS_INVALID_ROW;
-  answer.evaluations = 0;
-  return answer;
+  return refused_by_method(form.method, status);
 }
-
-namespace {
 
 // The tolerance a log target sets: log_error <= max(abseps, releps).
 double log_tolerance(const Tolerances& t) { return t.abseps > t.releps ? t.abseps : t.releps; }

@@ -44,10 +44,11 @@ RowAnswer solve_row(MethodStates& s, const SharedForm& form, const RowForm& row,
 // Points every driver state in s at `cancel` (null: never stopped).
 void attach_cancel_flag(MethodStates& s, CancelFlag* cancel);
 
-// The method's routine as the five libraries run it: their value, error and
-// status to the bit.
-RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
-                                  const Tolerances& t);
+// The answer for a method status 2 or 3 that the shared checks left: a
+// status 2 is the subregion method's budget below one rule application
+// (every other dimension and df a method refuses is ruled out before), 3 a
+// matrix the method found not positive semidefinite. Value and error NaN.
+RowAnswer refused_by_method(int method, int status);
 
 // The absolute error of log v carried over from an error e of v > 0: the
 // wider side, -log(1 - e/v), +inf when e >= v.
