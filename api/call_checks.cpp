@@ -14,7 +14,7 @@ int read_options(const ormid_options* options, CallOptions& out) {
       !(options->progress_interval > 0))
     return ORMID_ERR_OPTIONS;
   const int rule =
-      holds_field(options->struct_size, offsetof(ormid_options, error_rule) + sizeof(int))
+      holds(options, offsetof(ormid_options, error_rule) + sizeof(int))
           ? options->error_rule
           : ORMID_ERROR_RULE_HONEST;
   if (rule != ORMID_ERROR_RULE_HONEST && rule != ORMID_ERROR_RULE_LIBRARY)

@@ -58,16 +58,13 @@ bool large_enough(const T* s) {
   return s->struct_size >= first_version_size<T>();
 }
 
-// Whether the caller's struct reaches past `field_end` bytes (fields added
-// after the first version are written only then).
+// Whether the caller's struct reaches past `field_end` bytes (offsetof +
+// sizeof of a field): older structs lack the fields added after them, which
+// are then neither read nor written.
 template <class T>
 bool holds(const T* s, size_t field_end) {
   return s->struct_size >= field_end;
 }
-
-// Whether a caller's struct of size struct_size holds the field that ends at
-// `end` (offsetof + sizeof): older structs lack fields added later.
-inline bool holds_field(size_t struct_size, size_t end) { return struct_size >= end; }
 
 }  // namespace ormid::api
 

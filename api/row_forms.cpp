@@ -2,18 +2,14 @@
 
 #include <stddef.h>
 
+#include "api/call_checks.h"
+
 namespace ormid::api {
-
-namespace {
-
-// The struct size up to and including the per-row fields.
-constexpr size_t kPerRowSize = offsetof(ormid_batch, df) + sizeof(const double*);
-
-}  // namespace
 
 int read_per_row(const ormid_batch& batch, PerRowInputs& out) {
   out = PerRowInputs();
-  if (batch.struct_size < kPerRowSize) return ORMID_OK;
+  // A batch struct of the first version has no per-row fields.
+  if (!holds(&batch, offsetof(ormid_batch, df) + sizeof(const double*))) return ORMID_OK;
   out.matrices = batch.matrices;
   out.covariances = batch.covariances;
   out.correlations = batch.correlations;
