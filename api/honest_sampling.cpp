@@ -7,10 +7,10 @@ namespace {
 
 // The method's honest driver (mvt/honest): the same integrands, rules and
 // generators as its own driver, a stopping rule whose errors cover.
-honest::HonestOutcome run_honest_method(MethodStates& s, const SharedForm& form,
+honest::HonestOutcome run_honest_method(MethodStates& s, const SharedForm& form, int method,
                                         const RowForm& row, const Tolerances& t) {
   const int n = form.n;
-  switch (form.method) {
+  switch (method) {
     case ORMID_LATTICE:
       return honest::honest_lattice(s.lattice, n, form.nu, row.lower, row.upper, row.infi,
                                     form.corr, form.nc, t.maxevl, t.abseps, t.releps,
@@ -38,16 +38,16 @@ honest::HonestOutcome run_honest_method(MethodStates& s, const SharedForm& form,
 
 }  // namespace
 
-RowAnswer honest_sampling(MethodStates& s, const SharedForm& form, const RowForm& row,
-                          const Tolerances& t) {
-  const honest::HonestOutcome h = run_honest_method(s, form, row, t);
+RowAnswer honest_sampling(MethodStates& s, const SharedForm& form, int method,
+                          const RowForm& row, const Tolerances& t) {
+  const honest::HonestOutcome h = run_honest_method(s, form, method, row, t);
   RowAnswer a{h.value, h.error, h.status, -1, ORMID_OK};
   // Counted as the libraries' rule counts them: lattice evaluations and
   // spherical-radial directions.
-  if (form.method == ORMID_LATTICE || form.method == ORMID_SPHERICAL) a.evaluations = h.evaluations;
+  if (method == ORMID_LATTICE || method == ORMID_SPHERICAL) a.evaluations = h.evaluations;
   // As under the libraries' rule: a refused budget or a matrix that is not
   // positive semidefinite. (The caller holds status 0 to the tolerance.)
-  if (h.status == 2 || h.status == 3) return refused_by_method(form.method, h.status);
+  if (h.status == 2 || h.status == 3) return refused_by_method(method, h.status);
   return a;
 }
 

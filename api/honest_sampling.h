@@ -8,9 +8,10 @@
 
 namespace ormid::api {
 
-// One non-empty row under the honest rule.
-RowAnswer honest_sampling(MethodStates& s, const SharedForm& form, const RowForm& row,
-                          const Tolerances& t);
+// One non-empty row under the honest rule, by `method` (one of the five
+// libraries' methods: the form's own, or the automatic choice's).
+RowAnswer honest_sampling(MethodStates& s, const SharedForm& form, int method,
+                          const RowForm& row, const Tolerances& t);
 
 }  // namespace ormid::api
 

@@ -31,15 +31,15 @@ namespace {
 
 // The method's routine as the five libraries run it: their value, error and
 // status to the bit.
-RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
-                                  const Tolerances& t) {
+RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, int method,
+                                  const RowForm& row, const Tolerances& t) {
   RowAnswer answer{0.0, 0.0, ORMID_STATUS_MET, 0, ORMID_OK, false};
   if (row.empty) return answer;
   int status = 0;
   int lattice_evaluations = 0;
   int64_t evaluations = -1;
   const int n = form.n;
-  switch (form.method) {
+  switch (method) {
     case ORMID_LATTICE:
       if (form.real_df > 0)
         lattice::lattice_probability_real_df(s.lattice, n, form.real_df, row.lower, row.upper,
@@ -80,7 +80,7 @@ RowAnswer solve_with_library_rule(MethodStates& s, const SharedForm& form, const
     answer.status = status;
     return answer;
   }
-  return refused_by_method(form.method, status);
+  return refused_by_method(method, status);
 }
 
 // The tolerance a log target sets: log_error <= max(abseps, releps).
@@ -97,17 +97,17 @@ Tolerances probability_tolerances(const Tolerances& t) {
   return p;
 }
 
-RowAnswer solve_with_honest_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
-                                 const Tolerances& t) {
+RowAnswer solve_with_honest_rule(MethodStates& s, const SharedForm& form, int method,
+                                 const RowForm& row, const Tolerances& t) {
   RowAnswer a{};
   if (closed_form(form, row, t, a)) return a;
   // The honest rule integrates intervals in their lower tails.
   SharedForm reflected_form;
   RowForm reflected_row;
   if (reflect_upper_tails(form, row, reflected_form, reflected_row))
-    a = honest_sampling(s, reflected_form, reflected_row, t);
+    a = honest_sampling(s, reflected_form, method, reflected_row, t);
   else
-    a = honest_sampling(s, form, row, t);
+    a = honest_sampling(s, form, method, row, t);
   if (a.code != ORMID_OK) return a;
   // No rectangle is more probable than its least probable margin: an
   // estimate above that bound is brought down to it, and an estimate of 0
@@ -126,14 +126,15 @@ RowAnswer solve_with_honest_rule(MethodStates& s, const SharedForm& form, const 
   return a;
 }
 
-// A method of the libraries under the error rule, with log P carried over.
-RowAnswer solve_with_rule(MethodStates& s, const SharedForm& form, const RowForm& row,
-                          const Tolerances& t) {
+// A method of the libraries (the problem's, or the one the automatic choice
+// made) under the error rule, with log P carried over.
+RowAnswer solve_with_rule(MethodStates& s, const SharedForm& form, int method,
+                          const RowForm& row, const Tolerances& t) {
   const Tolerances p = probability_tolerances(t);
   RowAnswer answer = p.error_rule == ORMID_ERROR_RULE_LIBRARY
-                         ? solve_with_library_rule(s, form, row, p)
-                         : solve_with_honest_rule(s, form, row, p);
-  answer.method = form.method;
+                         ? solve_with_library_rule(s, form, method, row, p)
+                         : solve_with_honest_rule(s, form, method, row, p);
+  answer.method = method;
   if (answer.code != ORMID_OK) return answer;
   answer.log_value = answer.value > 0 ? log(answer.value) : -HUGE_VAL;
   answer.log_error = log_error_of(answer.value, answer.error);
@@ -178,10 +179,7 @@ RowAnswer solve_chosen(MethodStates& s, const SharedForm& form, const RowForm& r
     }
     method = ORMID_LATTICE;
   }
-  if (method == form.method) return solve_with_rule(s, form, row, t);
-  SharedForm chosen = form;  // the problem under the method chosen for it
-  chosen.method = method;
-  return solve_with_rule(s, chosen, row, t);
+  return solve_with_rule(s, form, method, row, t);
 }
 
 }  // namespace
