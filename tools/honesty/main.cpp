@@ -1,4 +1,4 @@
-// ormid-honesty-battery [rows per method] [threads] [largest n]
+// ormid-honesty-battery [rows per method] [threads] [largest n] [seed]
 // Prints, per method and stopping rule, how often status-0 results are
 // within their error, the worst ratio of actual to estimated error, and
 // how often status-1 errors cover; then the trivariate orthant case and
@@ -17,16 +17,19 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? atoi(argv[1]) : 400;
   const int threads = argc > 2 ? atoi(argv[2]) : 6;
   const int largest_n = argc > 3 ? atoi(argv[3]) : 100;
+  // Another seed draws other cases (and other generator streams).
+  const int seed = argc > 4 ? atoi(argv[4]) : 1000;
   printf("| method / rule          |  rows | st. 0 | within  | worst  | >2x  | >tol | st. 1 | covered   |\n");
   printf("|---|---|---|---|---|---|---|---|---|\n");
   const Method methods[] = {Method::kLatticeNormal, Method::kLatticeT, Method::kCrude,
                             Method::kKorobov,       Method::kSubregion, Method::kSpherical};
   char costs[6][128];
   int im = 0;
+  std::vector<double> pooled;  // every case's ratio, of every method
   for (Method m : methods) {
-    const std::vector<Case> cases = random_cases(m, rows, 1000 + static_cast<int>(m), largest_n, 0, threads);
+    const std::vector<Case> cases = random_cases(m, rows, seed + static_cast<int>(m), largest_n, 0, threads);
     std::vector<Outcome> lib, hon;
-    run_both_rules(m, cases, 0, threads, &lib, &hon);
+    run_both_rules(m, cases, static_cast<uint64_t>(seed - 1000) * rows, threads, &lib, &hon);
     const Tally a = tally_of(cases, lib);
     const Tally b = tally_of(cases, hon);
     char label[64];
@@ -38,6 +41,7 @@ int main(int argc, char** argv) {
     double ta = 0, tb = 0;
     for (size_t k = 0; k < cases.size(); ++k) {
       ratio.push_back(hon[k].seconds / std::max(lib[k].seconds, 1e-9));
+      pooled.push_back(ratio.back());
       ta += lib[k].seconds;
       tb += hon[k].seconds;
     }
@@ -54,5 +58,7 @@ int main(int argc, char** argv) {
   }
   printf("\n| method          | median time ratio honest/library | total time ratio |\n|---|---|---|\n");
   for (int i = 0; i < im; ++i) printf("%s\n", costs[i]);
+  std::sort(pooled.begin(), pooled.end());
+  printf("| every method    | %5.2f |       |\n", pooled[pooled.size() / 2]);
   return 0;
 }
