@@ -50,7 +50,7 @@ constexpr double kResolved = 0.1;
 constexpr double kUnresolved = 0.25;
 // Below the trusted sizes the passes end only at this part of the
 // tolerance.
-constexpr double kEarlyMargin = 0.25;
+constexpr double kEarlyMargin = 0.5;
 
 // A status-1 answer whose error is beyond a quarter of its value: as at
 // status 0 the replicates' spread is no guide, and without a tolerance met
@@ -91,6 +91,8 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
   int passes = 0;             // passes at the current size
   ReplicateTally current;     // every replicate of the current size
   ReplicateTally previous;    // those of the size before
+  SpreadTrend trend;          // of the sizes before the current one
+  double previous_floor = 0;  // the floor the trend set for the size before
   int64_t replicates = f.first_pass(0);
   for (;;) {
     ReplicateTally pass;
@@ -105,9 +107,15 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
     current.merge(pass);
     ++passes;
 
-    const double v = mean_variance(current, f.floor_variance(current.mean, current.count));
+    // Each size's variance is at least what the sizes before it allow.
+    const double cost = static_cast<double>(f.cost(stage));
+    const double v = fmax(mean_variance(current, f.floor_variance(current.mean, current.count)),
+                          trend.floor(cost, current.count));
     const double vp =
-        previous.count > 0 ? mean_variance(previous, f.floor_variance(previous.mean, previous.count)) : 0;
+        previous.count > 0
+            ? fmax(mean_variance(previous, f.floor_variance(previous.mean, previous.count)),
+                   previous_floor)
+            : 0;
     // The size before, when there is one, joins with the weight of its
     // points: fixed in advance, whatever either size's spread looked like.
     double wc = 1;
@@ -205,6 +213,8 @@ HonestAnswer integrate_honestly(Sampler& f, int64_t maxevl, double epsabs, doubl
       next = affordable;
     }
     if (next_stage != stage) {
+      previous_floor = trend.floor(cost, current.count);
+      trend.add(current, cost);
       previous = current;
       current = ReplicateTally();
       passes = 0;

@@ -76,7 +76,9 @@ struct KorobovSampler {
   int stages() const { return classic::kKorobovRuleCount; }
   int64_t cost(int stage) const { return 2LL * classic::kKorobovPrimes[stage]; }
   int64_t first_pass(int) const { return 8; }
-  int trusted_stage() const { return 0; }
+  // The first size has no size before it to show how the spread falls
+  // (SpreadTrend), so it ends the passes only well inside the tolerance.
+  int trusted_stage() const { return 1; }
   int64_t confirming_pass(int) const { return 4; }
   void run(int stage, int64_t replicates, ReplicateTally& pass) {
     const int p = classic::kKorobovPrimes[stage];
@@ -282,23 +284,23 @@ HonestOutcome honest_subregion(subregion::SubregionState& state, classic::Classi
   // Refused, or exact (nothing left to integrate).
   if ((out.status != 0 && out.status != 1) || (out.status == 0 && out.error == 0)) return out;
   const int own_status = out.status;
-  // The check meets the same tolerance by the honest rule, with the lattice
-  // integrator: another integrand (its own variable order and
-  // conditioning) and randomized rules.
+  // The check is an honest lattice run: another integrand (its own
+  // variable order and conditioning) and randomized rules. Whatever the
+  // method's own estimate says, the method's value lies within its
+  // distance from the check plus the check's error as often as the check
+  // covers, so that sum is the error; the check is run to a part of the
+  // tolerance, leaving the rest for the distance.
   const double no_shift[classic::kMaxClassicDimension] = {};
   // An answer already at status 1 needs only a covering error, not a
   // tolerance met: a tenth of the budget checks it.
   const int check_budget = own_status == 0 ? maxevl : maxevl / 10;
-  const HonestOutcome check = honest_lattice(check_state, n, nu, lower, upper, infi, corr,
-                                             no_shift, check_budget, epsabs, epsrel);
+  const HonestOutcome check =
+      honest_lattice(check_state, n, nu, lower, upper, infi, corr, no_shift, check_budget,
+                     kCheckShare * epsabs, kCheckShare * epsrel);
   const double distance = fabs(out.value - check.value);
-  const double larger = check.error > out.error ? check.error : out.error;
-  const bool agree = distance <= larger;
-  // Apart, the method's value is known only to within the distance plus
-  // the check's own error.
-  out.error = agree ? larger : fmax(out.error, distance + check.error);
-  if (own_status != 0 || check.status != 0 || !agree ||
-      out.error > tolerance_of(epsabs, epsrel, out.value))
+  out.error = fmax(out.error, distance + check.error);
+  if (own_status != 0 || check.status != 0 ||
+      !(out.error <= tolerance_of(epsabs, epsrel, out.value)))
     out.status = 1;
   return out;
 }

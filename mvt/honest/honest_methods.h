@@ -46,13 +46,17 @@ HonestOutcome honest_spherical(spherical::SphericalMethodState& s, CombinedMrgSt
                                int nu, const double* lower, const double* upper, const int* infi,
                                const double* corr, int maxevl, double epsabs, double epsrel);
 
-// The subregion method's answer, accepted only when a randomized estimate
-// of the same probability by the lattice integrator (honest rule, same
-// tolerance and budget, drawn from check_state.uniform, which the caller
-// sets) agrees (distance within the larger of the two errors): the error
-// becomes that larger one, otherwise the distance plus the check's error;
-// status 0 needs agreement, a check with status 0 and an error within the
-// tolerance. An answer the method itself left at status 1 is checked too,
+// The part of the tolerance the subregion method's check is run to.
+constexpr double kCheckShare = 0.7;
+
+// The subregion method's answer, checked by a randomized estimate of the
+// same probability by the lattice integrator (honest rule, kCheckShare of
+// the tolerance, the same budget, drawn from check_state.uniform, which the
+// caller sets): the error is the larger of the method's own and the
+// distance between the two plus the check's error, which covers whenever
+// the check's error does. Status 0 needs the method's status 0, the
+// check's status 0 and that error within the tolerance. An answer the
+// method itself left at status 1 is checked too (a tenth of the budget),
 // so that its error covers as well.
 HonestOutcome honest_subregion(subregion::SubregionState& state, classic::ClassicLibraryState& s,
                                lattice::LatticeLibraryState& check_state, int n, int nu,

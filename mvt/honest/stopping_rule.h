@@ -14,7 +14,9 @@
 //     the second because the earlier passes were chosen for looking
 //     precise, while the latest one was not;
 //   - and the latest pass must agree with the earlier ones within
-//     t(1 - kAgreementMiss/2) standard errors of their difference.
+//     t(1 - kAgreementMiss/2) standard errors of their difference;
+//   - with rules of several sizes, no size's variance is taken below what
+//     the sizes before it allow (SpreadTrend).
 // Without that evidence (budget spent) the status is 1 and the error is the
 // pooled error of the latest size, widened to the change from the size
 // before it when that is larger: a spread that the replicates of one size
@@ -22,6 +24,7 @@
 #ifndef ORMID_MVT_HONEST_STOPPING_RULE_H
 #define ORMID_MVT_HONEST_STOPPING_RULE_H
 
+#include <math.h>
 #include <stdint.h>
 
 #include "mvt/honest/replicate_tally.h"
@@ -57,6 +60,46 @@ double quantile_error(double miss, int64_t count, double v);
 // difference (Welch degrees of freedom bounded by the smaller pass).
 bool passes_agree(const ReplicateTally& last, double last_variance, const ReplicateTally& rest,
                   double rest_variance);
+
+// How the spread of replicates falls with the rule size. A rule's
+// replicates are often skewed: most random shifts give nearly the same
+// value, slightly short of the integral, and a few a larger one. A pass
+// that happens to draw none of the few shows a spread far below the real
+// one, and its mean falls short by more than that spread suggests. The
+// sizes before the current one show the spread too: the variance of one
+// replicate falls at most like size^-kFastestVarianceDecay (on the
+// integrands here the spread falls like size^-1 or so), so each
+// earlier size, scaled down at that rate, bounds the later ones' from
+// below. Of the last three sizes the median bound counts (of two the
+// smaller): one size can be an unlucky pass, and one a weaker rule than
+// its neighbours, since rule quality varies from size to size.
+constexpr double kFastestVarianceDecay = 2.5;
+
+struct SpreadTrend {
+  // The variance of one replicate times size^decay, of the last three
+  // finished sizes (the latest first); `sizes` counts those held.
+  double unit[3] = {0, 0, 0};
+  int sizes = 0;
+
+  // A finished size: its replicates and the evaluations of one of them.
+  void add(const ReplicateTally& t, double size) {
+    unit[2] = unit[1];
+    unit[1] = unit[0];
+    unit[0] = t.sample_variance() * pow(size, kFastestVarianceDecay);
+    if (sizes < 3) ++sizes;
+  }
+
+  // The least variance of the mean of `count` replicates of `size`
+  // evaluations that the earlier sizes allow.
+  double floor(double size, int64_t count) const {
+    if (sizes == 0 || count < 1) return 0;
+    double u = unit[0];
+    if (sizes == 2) u = fmin(unit[0], unit[1]);
+    if (sizes == 3) u = fmax(fmin(unit[0], unit[1]), fmin(fmax(unit[0], unit[1]), unit[2]));
+    if (!(u > 0)) return 0;
+    return u / pow(size, kFastestVarianceDecay) / static_cast<double>(count);
+  }
+};
 
 inline double tolerance_of(double epsabs, double epsrel, double value) {
   const double relative = epsrel * (value < 0 ? -value : value);

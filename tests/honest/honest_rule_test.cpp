@@ -105,6 +105,67 @@ TEST(StoppingRule, BudgetSpentGivesStatusOneWithACoveringError) {
   EXPECT_GE(covered, 495);
 }
 
+// Replicates skewed as a small lattice rule's often are: most shifts give
+// a value a little short of the integral, one in five a value well above
+// it (the mean is exact). Their spread falls with the size like
+// size^-1.17, as the lattice rule's does on a trivariate orthant.
+struct SkewedSampler {
+  std::mt19937_64 g;
+  double truth;
+  double spread;
+  CancelFlag* cancel = nullptr;
+  int stages() const { return 12; }
+  int64_t cost(int stage) const { return 100LL << stage; }
+  int64_t first_pass(int) const { return 8; }
+  int64_t confirming_pass(int) const { return 4; }
+  int trusted_stage() const { return 1; }  // the first size shows no trend
+  double range() const { return 1; }
+  void run(int stage, int64_t count, honest::ReplicateTally& pass) {
+    const double s = spread * pow(2.0, -1.17 * stage);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::normal_distribution<double> z(0, 0.25 * s);
+    for (int64_t i = 0; i < count; ++i)
+      pass.add(truth + (u(g) < 0.2 ? 1.6 * s : -0.4 * s) + z(g));
+  }
+  double floor_variance(double, int64_t) const { return 0; }
+};
+
+TEST(StoppingRule, SkewedReplicatesStillCoverAtTheStatedRate) {
+  // A pass that draws none of the few high replicates looks precise and
+  // falls short; the spread the sizes before it showed keeps it honest.
+  int met = 0, within = 0, beyond_twice = 0;
+  for (int seed = 0; seed < 4000; ++seed) {
+    SkewedSampler f{std::mt19937_64(seed), 0.05, 0.01};
+    const honest::HonestAnswer a = honest::integrate_honestly(f, 1 << 30, 2e-5, 0);
+    if (a.status != 0) continue;
+    ++met;
+    within += fabs(a.value - 0.05) <= a.error;
+    beyond_twice += fabs(a.value - 0.05) > 2 * a.error;
+  }
+  EXPECT_GT(met, 3900);
+  EXPECT_GE(within, 0.995 * met);
+  EXPECT_EQ(beyond_twice, 0);
+}
+
+TEST(SpreadTrend, MedianOfTheLastThreeSizesBoundsTheNext) {
+  // Sizes 1, 2, 4, 8 whose replicate variance follows 64 size^-decay,
+  // except a weak rule at size 2 (25 times) and a lucky pass at size 4 (a
+  // 64th): the bound follows the trend, neither of the two.
+  const double d = honest::kFastestVarianceDecay;
+  const double size[4] = {1, 2, 4, 8};
+  const double share[4] = {1, 25, 1 / 64.0, 1};
+  honest::ReplicateTally t[4];
+  for (int k = 0; k < 4; ++k)
+    for (double sign : {-1.0, 1.0}) t[k].add(sign * sqrt(share[k] * 64 / pow(size[k], d) / 2));
+  const auto trend_bound = [d](double at, int64_t count) { return 64 / pow(at, d) / count; };
+  honest::SpreadTrend trend;
+  EXPECT_EQ(trend.floor(1, 1), 0);  // no size before
+  for (int k = 0; k < 4; ++k) {
+    trend.add(t[k], size[k]);
+    EXPECT_NEAR(trend.floor(16, 4), trend_bound(16, 4), 1e-12 * trend_bound(16, 4)) << k;
+  }
+}
+
 // Small battery: a few dozen cases per method at the tolerances where each
 // method meets them within its default budget. The stated rate is 99.9 %
 // within the error at status 0; a run this small fails only far above it.
