@@ -77,20 +77,28 @@ struct GaussianSampler {
   double floor_variance(double, int64_t) const { return 0; }
 };
 
-TEST(StoppingRule, StatusZeroCoversAtTheStatedRateForNormalReplicates) {
+// The rule over 4000 seeds of a sampler whose replicates have a known mean:
+// status 0 nearly always, within the tolerance, its error covering at the
+// stated rate and never short by half.
+template <class Sampler>
+void expect_stated_coverage(double truth, double spread, double tolerance) {
   int met = 0, within = 0, beyond_twice = 0;
   for (int seed = 0; seed < 4000; ++seed) {
-    GaussianSampler f{std::mt19937_64(seed), 0.3, 0.01};
-    const honest::HonestAnswer a = honest::integrate_honestly(f, 1 << 30, 1e-4, 0);
+    Sampler f{std::mt19937_64(seed), truth, spread};
+    const honest::HonestAnswer a = honest::integrate_honestly(f, 1 << 30, tolerance, 0);
     if (a.status != 0) continue;
     ++met;
-    EXPECT_LE(a.error, 1e-4);
-    within += fabs(a.value - 0.3) <= a.error;
-    beyond_twice += fabs(a.value - 0.3) > 2 * a.error;
+    EXPECT_LE(a.error, tolerance);
+    within += fabs(a.value - truth) <= a.error;
+    beyond_twice += fabs(a.value - truth) > 2 * a.error;
   }
   EXPECT_GT(met, 3900);
   EXPECT_GE(within, 0.995 * met);
   EXPECT_EQ(beyond_twice, 0);
+}
+
+TEST(StoppingRule, StatusZeroCoversAtTheStatedRateForNormalReplicates) {
+  expect_stated_coverage<GaussianSampler>(0.3, 0.01, 1e-4);
 }
 
 TEST(StoppingRule, BudgetSpentGivesStatusOneWithACoveringError) {
@@ -133,18 +141,7 @@ struct SkewedSampler {
 TEST(StoppingRule, SkewedReplicatesStillCoverAtTheStatedRate) {
   // A pass that draws none of the few high replicates looks precise and
   // falls short; the spread the sizes before it showed keeps it honest.
-  int met = 0, within = 0, beyond_twice = 0;
-  for (int seed = 0; seed < 4000; ++seed) {
-    SkewedSampler f{std::mt19937_64(seed), 0.05, 0.01};
-    const honest::HonestAnswer a = honest::integrate_honestly(f, 1 << 30, 2e-5, 0);
-    if (a.status != 0) continue;
-    ++met;
-    within += fabs(a.value - 0.05) <= a.error;
-    beyond_twice += fabs(a.value - 0.05) > 2 * a.error;
-  }
-  EXPECT_GT(met, 3900);
-  EXPECT_GE(within, 0.995 * met);
-  EXPECT_EQ(beyond_twice, 0);
+  expect_stated_coverage<SkewedSampler>(0.05, 0.01, 2e-5);
 }
 
 TEST(SpreadTrend, MedianOfTheLastThreeSizesBoundsTheNext) {
