@@ -13,18 +13,11 @@
 #include <vector>
 
 #include "ormid/ormid.h"
+#include "tests/tilted/reference/one_factor_reference.h"
 
 namespace {
 
-struct Reference {
-  int n;
-  double nu;
-  double rho;
-  int pattern;
-  double a, log_p;
-};
-
-const Reference kProblems[] = {
+const OneFactorReference kProblems[] = {
 #include "tests/tilted/reference/one_factor_bench.inc"
 };
 
@@ -66,7 +59,7 @@ struct Summary {
   int method;
 };
 
-Summary summarise(int method, const Reference& ref, double tolerance) {
+Summary summarise(int method, const OneFactorReference& ref, double tolerance) {
   double t[3];
   bool reached = true;
   int chosen = -1;
@@ -90,7 +83,7 @@ int main() {
   std::printf("Time to 1 %% relative accuracy (median of 3 seeds), log tolerance 1e-2\n");
   std::printf("%4s %4s %8s %12s %12s %10s %12s %8s %s\n", "n", "nu", "P", "lattice s", "tilted s",
               "lat/tilt", "auto s", "auto/best", "auto chose");
-  for (const Reference& ref : kProblems) {
+  for (const OneFactorReference& ref : kProblems) {
     const Summary l = summarise(ORMID_LATTICE, ref, 1e-2);
     const Summary t = summarise(ORMID_TILTED, ref, 1e-2);
     const Summary a = summarise(ORMID_AUTO, ref, 1e-2);

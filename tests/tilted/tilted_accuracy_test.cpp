@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "ormid/ormid.h"
+#include "reference/one_factor_reference.h"
 
 namespace {
 
-struct Reference {
-  int n;
-  double nu;
-  double rho;
-  int pattern;
-  double a, log_p;
-};
-
-const Reference kReferences[] = {
+const OneFactorReference kReferences[] = {
 #include "reference/one_factor_normal.inc"
 #include "reference/one_factor_t.inc"
 };
@@ -29,7 +22,7 @@ const Reference kReferences[] = {
 struct OneFactor {
   std::vector<double> lower, corr;
   ormid_problem problem;
-  OneFactor(const Reference& r, int method) {
+  OneFactor(const OneFactorReference& r, int method) {
     std::vector<double> load(r.n);
     for (int i = 0; i < r.n; ++i) {
       load[i] = r.pattern == 0
@@ -67,7 +60,7 @@ class TiltedReference : public ::testing::TestWithParam<int> {};
 // 1 % relative (a log tolerance of 0.01) within the default budget, and
 // the actual error within the estimate.
 TEST_P(TiltedReference, OnePerCentRelativeWithAnErrorThatCovers) {
-  const Reference& ref = kReferences[GetParam()];
+  const OneFactorReference& ref = kReferences[GetParam()];
   OneFactor f(ref, ORMID_TILTED);
   const ormid_log_result r = log_probability(f.problem, 1000 + GetParam(), 1e-2);
   EXPECT_EQ(r.method, ORMID_TILTED);
@@ -87,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(OneFactor, TiltedReference,
 // misses at least) fails it.
 TEST(TiltedCoverage, StatusZeroEstimatesCoverOverManySeeds) {
   int runs = 0, misses = 0, status_one = 0;
-  for (const Reference& ref : kReferences) {
+  for (const OneFactorReference& ref : kReferences) {
     if (ref.n > 10 || ref.pattern != 0) continue;
     OneFactor f(ref, ORMID_TILTED);
     for (uint64_t seed = 0; seed < 8; ++seed) {
@@ -109,7 +102,7 @@ TEST(TiltedCoverage, StatusZeroEstimatesCoverOverManySeeds) {
 // covers the actual one.
 TEST(TiltedCoverage, BudgetSpentStillCovers) {
   int runs = 0, misses = 0;
-  for (const Reference& ref : kReferences) {
+  for (const OneFactorReference& ref : kReferences) {
     if (ref.n != 20 || ref.nu != 0) continue;
     OneFactor f(ref, ORMID_TILTED);
     for (uint64_t seed = 0; seed < 5; ++seed) {
@@ -196,7 +189,7 @@ TEST(TiltedEdges, ProblemsWithoutIntegration) {
 }
 
 TEST(TiltedBatch, RowsIdenticalWhateverTheThreadsAndChunks) {
-  const Reference& ref = kReferences[8];  // n 5 normal
+  const OneFactorReference& ref = kReferences[8];  // n 5 normal
   OneFactor f(ref, ORMID_TILTED);
   const int n = ref.n, rows = 12;
   std::vector<double> lower;
