@@ -10,7 +10,7 @@ from ctypes import POINTER, Structure, c_int, c_int64, c_size_t, c_void_p
 
 import numpy as np
 
-from . import _arguments, _cancellable, _native, _probability
+from . import _cancellable, _native, _probability
 from ._result import Result
 
 
@@ -55,18 +55,18 @@ class GradientResult(Result):
             setattr(self, name, array)
 
 
-def logcdf_gradient(upper, lower, mean, cov, corr, df, delta, method, abseps, releps, maxpts,
-                    seed, threads, first_row, progress, allow_empty=False, error_rule="honest"):
-    """The body of mvn_logcdf and mvt_logcdf with gradient=True."""
+def logcdf_gradient(function, upper, delta=None, **arguments):
+    """The body of mvn_logcdf and mvt_logcdf with gradient=True: the
+    arguments of parse_call (function names the public function)."""
     if delta is not None:
         raise ValueError("delta: gradients are for central distributions only")
-    prepared = _probability.prepare(upper, lower, mean, cov, corr, df, None, method, abseps,
-                                    releps, maxpts, allow_empty=allow_empty,
-                                    error_rule=error_rule)
-    seed = _arguments.seed(seed)
-    threads = 0 if threads is None else _arguments.count(threads, "threads", 0, 1024)
-    first_row = _arguments.count(first_row, "first_row", 0, 2**62)
+    call = _probability.parse_call(function, upper, (), **arguments)
+    prepared = call.prepared
     shared = prepared.shared
+    if shared.per_row:
+        # The gradient batch takes the problem's matrix and df only.
+        raise ValueError(_probability.PER_ROW_IN_CDF_ONLY)
+    seed, threads, first_row, progress = call.seed, call.threads, call.first_row, call.progress
     n = shared.n
     rows = prepared.upper.shape[0]
     out = {"log_value": np.empty(rows), "log_error": np.empty(rows),

@@ -47,9 +47,10 @@ def mvn_logcdf(upper, *positional, lower=None, mean=None, cov=None, corr=None,
     """
     _probability.refuse_positional("mvn_logcdf", positional)
     if gradient:
-        return _gradient.logcdf_gradient(upper, lower, mean, cov, corr, None, None, method,
-                                         abseps, releps, maxpts, seed, threads, first_row,
-                                         progress, allow_empty, error_rule)
+        return _gradient.logcdf_gradient(
+            "mvn_logcdf", upper, lower=lower, mean=mean, cov=cov, corr=corr, method=method,
+            abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty, seed=seed,
+            threads=threads, first_row=first_row, progress=progress, error_rule=error_rule)
     return _probability.cdf(_probability.parse_call(
         "mvn_logcdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr,
         method=method, abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty,
@@ -71,9 +72,11 @@ def mvt_logcdf(upper, *positional, lower=None, mean=None, cov=None, corr=None, d
     if df is None:
         raise TypeError("mvt_logcdf needs df (use mvn_logcdf for the normal)")
     if gradient:
-        return _gradient.logcdf_gradient(upper, lower, mean, cov, corr, df, delta, method,
-                                         abseps, releps, maxpts, seed, threads, first_row,
-                                         progress, allow_empty, error_rule)
+        return _gradient.logcdf_gradient(
+            "mvt_logcdf", upper, delta=delta, lower=lower, mean=mean, cov=cov, corr=corr, df=df,
+            method=method, abseps=abseps, releps=releps, maxpts=maxpts, allow_empty=allow_empty,
+            seed=seed, threads=threads, first_row=first_row, progress=progress,
+            error_rule=error_rule)
     return _probability.cdf(_probability.parse_call(
         "mvt_logcdf", upper, positional, lower=lower, mean=mean, cov=cov, corr=corr, df=df,
         delta=delta, method=method, abseps=abseps, releps=releps, maxpts=maxpts,

@@ -341,6 +341,12 @@ def _noncentrality(delta, n, method):
     return delta
 
 
+# The refusal of per-rectangle matrices and df by the log forms and the
+# gradients.
+PER_ROW_IN_CDF_ONLY = ("a matrix or df per rectangle is taken by mvn_cdf and mvt_cdf; call the "
+                       "log forms and gradients once per matrix")
+
+
 def check_shared(shared):
     """Lets the library check the shared inputs (matrix, df, options) with
     a batch of no rows, raising as a call with rows would."""
@@ -391,8 +397,7 @@ def solve_rows(shared, upper, lower, mean, *, seed, threads, first_row, progress
     batch.status = address + 24 * rows
     if shared.per_row:
         if log:
-            raise ValueError("a matrix or df per rectangle is taken by mvn_cdf and mvt_cdf; "
-                             "call the log forms once per matrix")
+            raise ValueError(PER_ROW_IN_CDF_ONLY)
         shared.add_rows(batch)
     solve = _native.log_probability_batch if log else _native.probability_batch
 

@@ -105,6 +105,21 @@ def test_gradient_refuses_noncentral_t():
         ormid.mvt_logcdf([0.0, 0.0], df=3, delta=[0.5, 0.0], gradient=True)
 
 
+_TWO_MATRICES = [[[1, 0.5], [0.5, 1]], [[1, -0.9], [-0.9, 1]]]
+
+
+@pytest.mark.parametrize("function, stack", [
+    (ormid.mvn_logcdf, dict(cov=_TWO_MATRICES)),
+    (ormid.mvt_logcdf, dict(cov=_TWO_MATRICES, df=5)),
+    (ormid.mvt_logcdf, dict(corr=0.3, df=[1, 100])),
+])
+def test_gradient_refuses_a_matrix_or_df_per_rectangle(function, stack):
+    # The gradient batch takes one matrix and df; per-rectangle ones would
+    # otherwise be answered for another distribution.
+    with pytest.raises(ValueError, match="per rectangle"):
+        function(np.zeros((2, 2)), gradient=True, seed=1, **stack)
+
+
 def test_probit_example_reaches_the_maximum_of_the_likelihood():
     # The example's functions, without running its main part.
     example = types.SimpleNamespace(**runpy.run_path(str(EXAMPLE)))
