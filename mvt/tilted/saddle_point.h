@@ -49,6 +49,10 @@ struct Saddle {
   double eta;                   // t case
   double r;                     // t case
   int iterations;
+  // t case: chi_log_constant(nu) and tilt_log(eta), terms of every point's
+  // weight, formed once per problem (by prepare_tilted).
+  double chi_constant;
+  double tilt_at_eta;
 };
 
 // log of the chi density's constant: -(nu/2 - 1) log 2 - lgamma(nu/2),

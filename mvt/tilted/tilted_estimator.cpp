@@ -58,8 +58,7 @@ double log_weight(TiltedState& state, const double* u, double* z) {
     const double eta = s.eta;
     double r = upper_tail_offset(-eta, u[next++]);
     if (!(r > 0)) r = 0x1p-1074;
-    logw += chi_log_constant(f.nu) + (f.nu > 1 ? (f.nu - 1) * log(r) : 0.0) - r * eta +
-            tilt_log(eta);
+    logw += s.chi_constant + (f.nu > 1 ? (f.nu - 1) * log(r) : 0.0) - r * eta + s.tilt_at_eta;
     scale = r / sqrt(f.nu);
   }
   state.scale = scale;
@@ -88,6 +87,10 @@ bool prepare_tilted(TiltedState& state, int n, double nu, const double* lower, c
     return false;
   // The t case tilts the scale even without constrained variables.
   if (f.d > 0 || nu > 0) find_saddle(f, state.saddle, state.saddle_scratch, state.cancel);
+  if (f.nu > 0) {
+    state.saddle.chi_constant = chi_log_constant(f.nu);
+    state.saddle.tilt_at_eta = tilt_log(state.saddle.eta);
+  }
   return true;
 }
 
