@@ -104,9 +104,10 @@ double normal_upper_quantile(double q) {
     x = sqrt(t - log(t) - 2 * kLogSqrt2Pi);
   }
   for (int step = 0; step < 60; ++step) {
-    const double g = log_normal_upper(x) - lq;
+    const double log_tail = log_normal_upper(x);
+    const double g = log_tail - lq;
     // d/dx log P(Z > x) = -density / P(Z > x)
-    const double slope = -exp(log_normal_density(x) - log_normal_upper(x));
+    const double slope = -exp(log_normal_density(x) - log_tail);
     const double next = x - g / slope;
     if (!(fabs(next - x) > 1e-16 * fabs(x) + 1e-300)) {
       x = next;

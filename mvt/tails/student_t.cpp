@@ -149,11 +149,12 @@ double t_upper_quantile(double q, double df) {
   if (!(s > lo && s < hi)) s = 0.5 * (lo + hi);
   for (int step = 0; step < 200; ++step) {
     const double x = sinh(s);
-    const double g = log_t_upper(x, d) - lq;
+    const double log_tail = log_t_upper(x, d);
+    const double g = log_tail - lq;
     if (g > 0) lo = s; else hi = s;
     if (g == 0) break;
     // d/ds log P(T > x) = -density / P(T > x) * cosh(s)
-    const double dg = -exp(log_t_density(x, d) - log_t_upper(x, d)) * cosh(s);
+    const double dg = -exp(log_t_density(x, d) - log_tail) * cosh(s);
     double next = s - g / dg;
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
     const double step_size = fabs(next - s);
