@@ -12,7 +12,7 @@ import math
 
 import numpy as np
 
-from . import _arguments, _probability, _quantile
+from . import _arguments, _logcdf, _probability, _quantile
 from ._arguments import ABSEPS, MAXPTS, RELEPS
 
 _LOG_2PI = math.log(2 * math.pi)
@@ -81,15 +81,11 @@ class _Frozen:
     def logcdf(self, upper, *positional, **options):
         """log P(lower <= X <= upper), through the log-space function of the
         package (same arguments as :meth:`cdf`)."""
-        import ormid
-
-        function = getattr(ormid, "mvn_logcdf" if self._df is None else "mvt_logcdf", None)
-        if function is None:
-            raise NotImplementedError("logcdf needs ormid.mvn_logcdf / mvt_logcdf, which "
-                                      "this version of the package lacks")
         _probability.refuse_positional(type(self).__name__ + ".logcdf", positional)
-        extra = {} if self._df is None else {"df": self._df}
-        return function(upper, mean=self._location, cov=self._matrix, **extra, **options)
+        if self._df is None:
+            return _logcdf.mvn_logcdf(upper, mean=self._location, cov=self._checked, **options)
+        return _logcdf.mvt_logcdf(upper, mean=self._location, cov=self._checked, df=self._df,
+                                  **options)
 
     def _cholesky(self):
         if self._factor is None:
