@@ -95,23 +95,38 @@ int hold_open(void* user, int64_t, int64_t) {
   return 0;
 }
 
+// A batch on another thread, held open inside the context until released;
+// its result must be the batch's result without the hold.
+struct HeldBatch {
+  Gate gate;
+  Out running;
+  int code = -1;
+  std::thread thread;
+  HeldBatch(ormid_context* c, const ormid_problem& p, const Inputs& in) {
+    thread = std::thread([this, c, &p, &in] {
+      const ormid_batch b = running.batch(in);
+      ormid_options o = small_options();
+      o.progress = hold_open;
+      o.progress_user = &gate;
+      o.progress_interval = 0.001;
+      code = ormid_probability_batch(c, &p, &b, &o);
+    });
+    while (!gate.inside) std::this_thread::yield();
+  }
+  void release_and_expect(const Out& expected) {
+    gate.release = true;
+    thread.join();
+    EXPECT_EQ(code, ORMID_OK);
+    EXPECT_TRUE(running.same(expected));
+  }
+};
+
 TEST(Busy, EveryCallOnARunningContextIsRefusedAndTheRunningOneIsRight) {
   const Inputs in;
   const Out expected = reference(in, 7);
   ormid_context* c = ormid_context_create(7, nullptr);
   const ormid_problem p = in.problem();
-  Gate gate;
-  Out running;
-  int running_code = -1;
-  std::thread first([&] {
-    const ormid_batch b = running.batch(in);
-    ormid_options o = small_options();
-    o.progress = hold_open;
-    o.progress_user = &gate;
-    o.progress_interval = 0.001;
-    running_code = ormid_probability_batch(c, &p, &b, &o);
-  });
-  while (!gate.inside) std::this_thread::yield();
+  HeldBatch first(c, p, in);
 
   const ormid_options o = small_options();
   int refused = 0;
@@ -129,11 +144,8 @@ TEST(Busy, EveryCallOnARunningContextIsRefusedAndTheRunningOneIsRight) {
     refused += ormid_context_reseed(c, 99) == ORMID_ERR_BUSY;
     EXPECT_EQ(ormid_context_seed(c), 7u);
   }
-  gate.release = true;
-  first.join();
+  first.release_and_expect(expected);
   EXPECT_EQ(refused, 4 * kTries);
-  EXPECT_EQ(running_code, ORMID_OK);
-  EXPECT_TRUE(running.same(expected));
   // Free again: the next call is let in and right.
   Out after;
   const ormid_batch b = after.batch(in);
@@ -149,18 +161,7 @@ TEST(Busy, GradientsLogFormsAndSamplesAreRefusedWhileABatchRuns) {
   const Out expected = reference(in, 5);
   ormid_context* c = ormid_context_create(5, nullptr);
   const ormid_problem p = in.problem();
-  Gate gate;
-  Out running;
-  int running_code = -1;
-  std::thread first([&] {
-    const ormid_batch b = running.batch(in);
-    ormid_options o = small_options();
-    o.progress = hold_open;
-    o.progress_user = &gate;
-    o.progress_interval = 0.001;
-    running_code = ormid_probability_batch(c, &p, &b, &o);
-  });
-  while (!gate.inside) std::this_thread::yield();
+  HeldBatch first(c, p, in);
 
   const ormid_options o = small_options();
   double d[kRows * kDim], dc[kRows * kDim * kDim], e[kRows * kDim], ec[kRows * kDim * kDim];
@@ -233,10 +234,7 @@ TEST(Busy, GradientsLogFormsAndSamplesAreRefusedWhileABatchRuns) {
     for (int t = 0; t < 10; ++t) EXPECT_EQ(k.call(), ORMID_ERR_BUSY) << k.name;
     EXPECT_EQ(ormid_context_seed(c), 5u) << k.name;
   }
-  gate.release = true;
-  first.join();
-  EXPECT_EQ(running_code, ORMID_OK);
-  EXPECT_TRUE(running.same(expected));
+  first.release_and_expect(expected);
   // Free again: each of them is let in.
   for (const Case& k : cases) EXPECT_NE(k.call(), ORMID_ERR_BUSY) << k.name;
   ormid_context_free(c);
