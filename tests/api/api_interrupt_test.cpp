@@ -44,13 +44,18 @@ void note_call(Canceller& c) {
   c.previous = t;
 }
 
-int cancel_later(void* user, int64_t done, int64_t total) {
-  Canceller& c = *static_cast<Canceller*>(user);
+// What every report records: its time, its count and the counts reported.
+void note_report(Canceller& c, int64_t done, int64_t total) {
   note_call(c);
   ++c.calls;
   if (done < c.last_done) c.monotone = false;
   c.last_done = done;
   c.last_total = total;
+}
+
+int cancel_later(void* user, int64_t done, int64_t total) {
+  Canceller& c = *static_cast<Canceller*>(user);
+  note_report(c, done, total);
   if (c.cancelled) return 1;
   if (seconds_since(c.start) < c.after) return 0;
   c.cancelled = true;
@@ -59,12 +64,7 @@ int cancel_later(void* user, int64_t done, int64_t total) {
 }
 
 int never_cancel(void* user, int64_t done, int64_t total) {
-  Canceller& c = *static_cast<Canceller*>(user);
-  note_call(c);
-  ++c.calls;
-  if (done < c.last_done) c.monotone = false;
-  c.last_done = done;
-  c.last_total = total;
+  note_report(*static_cast<Canceller*>(user), done, total);
   return 0;
 }
 
@@ -155,6 +155,29 @@ double expect_batch_cancelled(const Problem& prob, const ormid_problem& p, int r
   return latency;
 }
 
+// One call of ormid_probability that only a cancel ends, cancelled once
+// it has run cancel.after seconds: it returns ORMID_ERR_CANCELLED within
+// the generous bound. Returns the result and the latency.
+struct CancelledCall {
+  ormid_result result;
+  double latency;
+};
+
+CancelledCall expect_call_cancelled(const ormid_problem& p, uint64_t seed, Canceller& cancel,
+                                    const std::string& what) {
+  ormid_context* c = ormid_context_create(seed, nullptr);
+  const ormid_options o = endless(cancel_later, cancel);
+  ormid_result r;
+  ormid_result_init(&r);
+  const int code = ormid_probability(c, &p, &o, &r);
+  const double latency = seconds_since(cancel.when);
+  ormid_context_free(c);
+  EXPECT_TRUE(cancel.cancelled) << what;
+  EXPECT_EQ(code, ORMID_ERR_CANCELLED) << what;
+  EXPECT_LT(latency, kGenerousSeconds) << what;
+  return {r, latency};
+}
+
 TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
   const Problem prob(5);
   // Four threads: workers run the rows while the calling thread reports;
@@ -171,20 +194,12 @@ TEST(Interrupt, BatchCancelStopsRunningRowsOfEveryMethod) {
 TEST(Interrupt, SingleCallReachesTheCallbackAndStops) {
   const Problem prob(5);
   for (const MethodCase& m : kMethods) {
-    ormid_context* c = ormid_context_create(2, nullptr);
-    const ormid_problem p = prob.shared(m.method, m.df);
     Canceller cancel;
-    const ormid_options o = endless(cancel_later, cancel);
-    ormid_result r;
-    ormid_result_init(&r);
-    const int code = ormid_probability(c, &p, &o, &r);
-    const double latency = seconds_since(cancel.when);
-    ormid_context_free(c);
-    ASSERT_TRUE(cancel.cancelled) << m.name;
-    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
-    EXPECT_LT(latency, kGenerousSeconds) << m.name;
+    const CancelledCall call =
+        expect_call_cancelled(prob.shared(m.method, m.df), 2, cancel, m.name);
+    const ormid_result& r = call.result;
     std::printf("single call cancel latency, %s: %.2f ms (largest gap between reports %.2f ms)\n",
-                m.name, 1e3 * latency, 1e3 * cancel.largest_gap);
+                m.name, 1e3 * call.latency, 1e3 * cancel.largest_gap);
     EXPECT_EQ(r.status, ORMID_STATUS_NOT_COMPUTED) << m.name;
     EXPECT_TRUE(std::isnan(r.value) && std::isnan(r.error)) << m.name;
     EXPECT_EQ(cancel.last_done, 0) << m.name;
@@ -198,21 +213,13 @@ TEST(Interrupt, SingleCallStopsAtEachMethodsLargestDimension) {
   // a spherical-radial integrand value in 50.
   for (const MethodCase& m : kMethods) {
     const Problem prob(ormid_method_max_dimension(m.method));
-    ormid_context* c = ormid_context_create(6, nullptr);
-    const ormid_problem p = prob.shared(m.method, m.df);
     Canceller cancel;
     cancel.after = 0.05;
-    const ormid_options o = endless(cancel_later, cancel);
-    ormid_result r;
-    ormid_result_init(&r);
-    const int code = ormid_probability(c, &p, &o, &r);
-    const double latency = seconds_since(cancel.when);
-    ormid_context_free(c);
-    ASSERT_TRUE(cancel.cancelled) << m.name;
-    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << m.name;
-    EXPECT_LT(latency, kGenerousSeconds) << m.name;
+    const CancelledCall call =
+        expect_call_cancelled(prob.shared(m.method, m.df), 6, cancel, m.name);
     std::printf("single call cancel latency, %s, n = %d: %.2f ms (largest gap between "
-                "reports %.2f ms)\n", m.name, prob.n, 1e3 * latency, 1e3 * cancel.largest_gap);
+                "reports %.2f ms)\n", m.name, prob.n, 1e3 * call.latency,
+                1e3 * cancel.largest_gap);
   }
 }
 
@@ -227,21 +234,13 @@ TEST(Interrupt, TiltedMethodStopsInBatchesAndSingleCalls) {
     }
     // The costliest block of points: 100 variables.
     const Problem wide(100);
-    ormid_context* c = ormid_context_create(9, nullptr);
-    const ormid_problem p = wide.shared(ORMID_TILTED, df);
     Canceller cancel;
     cancel.after = 0.05;
-    const ormid_options o = endless(cancel_later, cancel);
-    ormid_result r;
-    ormid_result_init(&r);
-    const int code = ormid_probability(c, &p, &o, &r);
-    const double latency = seconds_since(cancel.when);
-    ormid_context_free(c);
-    ASSERT_TRUE(cancel.cancelled) << df;
-    EXPECT_EQ(code, ORMID_ERR_CANCELLED) << df;
-    EXPECT_LT(latency, kGenerousSeconds) << df;
+    const CancelledCall call = expect_call_cancelled(wide.shared(ORMID_TILTED, df), 9, cancel,
+                                                     "tilted df " + std::to_string(df));
+    const ormid_result& r = call.result;
     std::printf("tilted single call cancel latency, df %g, n = 100: %.2f ms (largest gap "
-                "between reports %.2f ms)\n", df, 1e3 * latency, 1e3 * cancel.largest_gap);
+                "between reports %.2f ms)\n", df, 1e3 * call.latency, 1e3 * cancel.largest_gap);
     EXPECT_TRUE(std::isnan(r.value) && r.status == ORMID_STATUS_NOT_COMPUTED) << df;
   }
 }
