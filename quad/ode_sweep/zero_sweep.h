@@ -115,6 +115,25 @@ inline Derivatives evaluate(const double* c, int terms, double t) {
   return {d0, d1, 2 * d2, 6 * d3};
 }
 
+// Three Newton steps on the cubic model of T about t, from the step
+// *delta: its root is good to the fourth power of the step, and the slope
+// at the root to the third. True, with the root and its slope, when the
+// step settles within 1e-6 t; *delta is the refined step either way.
+inline bool cubic_finish(const Derivatives& d, double t, double* delta, double* root,
+                         double* slope) {
+  double h = *delta;
+  for (int j = 0; j < 3; ++j) {
+    const double f = d.d0 + h * (d.d1 + h * (0.5 * d.d2 + h * (d.d3 / 6)));
+    const double g = d.d1 + h * (d.d2 + h * (0.5 * d.d3));
+    h -= f / g;
+  }
+  *delta = h;
+  if (!(fabs(h) <= 1e-6 * t)) return false;
+  *root = t + h;
+  *slope = d.d1 + h * (d.d2 + h * (0.5 * d.d3));
+  return true;
+}
+
 // The root of the local series nearest to t0 in (t_min, t_max); the slope
 // dT/dt there in *slope. False when the iteration leaves the range or does
 // not settle.
@@ -136,16 +155,7 @@ bool local_root(const Equation& e, double x0, double s, double t0, double t_min,
     if (!(d.d1 != 0) || !(fabs(d.d1) < 1e300)) return false;
     double delta = -d.d0 / d.d1;
     if (fabs(delta) < 0.01 * t) {
-      // The cubic model of T about t: its root is good to the fourth power
-      // of the step, and the slope at the root to the third.
-      for (int j = 0; j < 3; ++j) {
-        const double f = d.d0 + delta * (d.d1 + delta * (0.5 * d.d2 + delta * (d.d3 / 6)));
-        const double g = d.d1 + delta * (d.d2 + delta * (0.5 * d.d3));
-        delta -= f / g;
-      }
-      if (fabs(delta) <= 1e-6 * t) {
-        *root = t + delta;
-        *slope = d.d1 + delta * (d.d2 + delta * (0.5 * d.d3));
+      if (cubic_finish(d, t, &delta, root, slope)) {
         *terms_out = terms;
         return *root > t_min && *root < t_max;
       }
@@ -161,7 +171,7 @@ bool local_root(const Equation& e, double x0, double s, double t0, double t_min,
 
 // The root of the local series in (0, 1] where T changes sign from
 // sign_low (the sign of T just above t = 0) to the other: bisection
-// safeguards Newton's steps, and the same cubic finish as local_root.
+// safeguards Newton's steps, and the cubic finish.
 template <int DegA>
 bool bracketed_root(const Derivatives& at_one, const double* c, int terms, double sign_low,
                     double* root, double* slope) {
@@ -176,14 +186,7 @@ bool bracketed_root(const Derivatives& at_one, const double* c, int terms, doubl
       hi = t;
     double delta = d.d1 != 0 ? -d.d0 / d.d1 : HUGE_VAL;
     if (fabs(delta) < 0.01 * t) {
-      for (int j = 0; j < 3; ++j) {
-        const double f = d.d0 + delta * (d.d1 + delta * (0.5 * d.d2 + delta * (d.d3 / 6)));
-        const double g = d.d1 + delta * (d.d2 + delta * (0.5 * d.d3));
-        delta -= f / g;
-      }
-      if (fabs(delta) <= 1e-6 * t) {
-        *root = t + delta;
-        *slope = d.d1 + delta * (d.d2 + delta * (0.5 * d.d3));
+      if (cubic_finish(d, t, &delta, root, slope)) {
         return *root > 0 && *root <= 1.0 + 1e-9;
       }
     }
