@@ -16,6 +16,13 @@
 namespace ormid::honest {
 namespace {
 
+// The generator vector of a rank-1 rule of p points with multiplier c,
+// (1, c, c^2, ...) / p modulo 1, formed as the methods' own drivers form it.
+void rule_vector(int p, double c, int dim, double* vk) {
+  vk[0] = 1.0 / p;
+  for (int i = 1; i < dim; ++i) vk[i] = fmod(c * vk[i - 1], 1.0);
+}
+
 // Replicates of the lattice integrator: one randomized application of a
 // rule of the size table (2p evaluations).
 struct LatticeSampler {
@@ -37,11 +44,7 @@ struct LatticeSampler {
     const int p = lattice::kLatticeSizes[stage];
     if (vk_stage != stage) {
       vk_stage = stage;
-      vk[0] = 1.0 / p;
-      if (dim > 1) {
-        const double c = lattice::lattice_multiplier(stage + 1, dim);
-        for (int i = 1; i < dim; ++i) vk[i] = fmod(c * vk[i - 1], 1.0);
-      }
+      rule_vector(p, dim > 1 ? lattice::lattice_multiplier(stage + 1, dim) : 0, dim, vk);
     }
     double x[lattice::kMaxVariables];
     double r[lattice::kMaxVariables];
@@ -84,11 +87,7 @@ struct KorobovSampler {
     const int p = classic::kKorobovPrimes[stage];
     if (vk_stage != stage) {
       vk_stage = stage;
-      vk[0] = 1.0 / p;
-      if (dim >= 2) {
-        const double c = classic::korobov_multiplier(stage + 1, dim - 1);
-        for (int i = 1; i < dim; ++i) vk[i] = fmod(c * vk[i - 1], 1.0);
-      }
+      rule_vector(p, dim > 1 ? classic::korobov_multiplier(stage + 1, dim - 1) : 0, dim, vk);
     }
     double alpha[classic::kMaxKorobovDimension];
     double x[classic::kMaxKorobovDimension];
