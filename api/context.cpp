@@ -8,48 +8,47 @@
 
 namespace ormid::api {
 
-int reserve_workers(ormid_context& c, int count) {
-  if (count <= c.worker_count) return c.worker_count;
-  void* grown = realloc(c.workers, sizeof(MethodStates*) * static_cast<size_t>(count));
-  if (!grown) return c.worker_count;
-  c.workers = static_cast<MethodStates**>(grown);
-  while (c.worker_count < count) {
-    MethodStates* s = create_states();
-    if (!s) break;
-    c.workers[c.worker_count++] = s;
+namespace {
+
+// Grows a context's pool of `have` objects to `count` (never shrinks),
+// each made by `create` (null when out of memory); returns how many the
+// pool holds, fewer than asked when memory ran out.
+template <class T, class Create>
+int grow_pool(T**& pool, int& have, int count, Create create) {
+  if (count <= have) return have;
+  void* grown = realloc(pool, sizeof(T*) * static_cast<size_t>(count));
+  if (!grown) return have;
+  pool = static_cast<T**>(grown);
+  while (have < count) {
+    T* item = create();
+    if (!item) break;
+    pool[have++] = item;
   }
-  return c.worker_count;
+  return have;
+}
+
+RowFormCache* create_row_form() {
+  RowFormCache* cache = static_cast<RowFormCache*>(malloc(sizeof(RowFormCache)));
+  if (cache) cache->valid = false;
+  return cache;
+}
+
+}  // namespace
+
+int reserve_workers(ormid_context& c, int count) {
+  return grow_pool(c.workers, c.worker_count, count, create_states);
 }
 
 int reserve_row_forms(ormid_context& c, int count) {
-  if (count <= c.row_form_count) return c.row_form_count;
-  void* grown = realloc(c.row_forms, sizeof(RowFormCache*) * static_cast<size_t>(count));
-  if (!grown) return c.row_form_count;
-  c.row_forms = static_cast<RowFormCache**>(grown);
-  while (c.row_form_count < count) {
-    void* p = malloc(sizeof(RowFormCache));
-    if (!p) break;
-    RowFormCache* cache = static_cast<RowFormCache*>(p);
-    cache->valid = false;
-    c.row_forms[c.row_form_count++] = cache;
-  }
-  return c.row_form_count;
+  return grow_pool(c.row_forms, c.row_form_count, count, create_row_form);
 }
 
 int reserve_gradient_workers(ormid_context& c, int count) {
   const int states = reserve_workers(c, count);
   if (states < count) count = states;
-  if (count > c.gradient_worker_count) {
-    void* grown = realloc(c.gradient_workers, sizeof(GradientWork*) * static_cast<size_t>(count));
-    if (!grown) return c.gradient_worker_count;
-    c.gradient_workers = static_cast<GradientWork**>(grown);
-    while (c.gradient_worker_count < count) {
-      GradientWork* w = create_gradient_work();
-      if (!w) break;
-      c.gradient_workers[c.gradient_worker_count++] = w;
-    }
-  }
-  return c.gradient_worker_count < count ? c.gradient_worker_count : count;
+  const int works = grow_pool(c.gradient_workers, c.gradient_worker_count, count,
+                              create_gradient_work);
+  return works < count ? works : count;
 }
 
 void start_stream(const ormid_context& c, MethodStates& s, int method, uint64_t k) {
