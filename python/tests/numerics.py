@@ -1,7 +1,7 @@
 """Numerical tools of the reference values, written against the standard
 library, numpy and mpmath only: the normal distribution function from
-erfc, one-dimensional quadrature by mpmath's tanh-sinh rule, Brent-style
-root bracketing by mpmath's Illinois solver, and the Gauss rule of the
+erfc, one-dimensional quadrature by mpmath's tanh-sinh rule, root
+bracketing by regula falsi with the Illinois halving, and the Gauss rule of the
 standard normal density from numpy's Hermite module. None of it shares
 code with the library under test."""
 import math
